@@ -1,0 +1,92 @@
+#include "app/file_helpers.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/ascii_case.h"
+
+namespace pixmere {
+namespace {
+
+std::string WithFinalSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+// Creates every missing directory of the path; existing ones are fine.
+void MakeDirectories(const std::string& path) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at == path.size() || path[at] == '/') {
+      const std::string part = path.substr(0, at);
+      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    }
+  }
+}
+
+std::string ExecutableDirectory() {
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return DirectoryOf(std::string_view(buffer, static_cast<size_t>(n)), true);
+}
+
+}  // namespace
+
+std::string ProgramDirectory() {
+  if (const char* home = std::getenv("PIXMERE_HOME"); home && *home) return WithFinalSlash(home);
+
+  if (std::string exeDir = ExecutableDirectory(); !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0)
+    return exeDir;
+
+  std::string data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    data = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    data = std::string(home) + "/.local/share";
+  } else {
+    return "./";
+  }
+  const std::string dir = WithFinalSlash(data) + "Zembrant/Image Pixmere/";
+  MakeDirectories(dir.substr(0, dir.size() - 1));
+  return dir;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::string FileNameOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string DirectoryOf(std::string_view path, bool keepSeparator) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return std::string(path.substr(0, keepSeparator ? slash + 1 : slash));
+}
+
+std::optional<std::unordered_set<std::string>> DirectoryNameSet(const std::string& directory) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return std::nullopt;
+  std::unordered_set<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == ".." || EndsWithNoCase(name, "thu")) continue;
+    names.insert(LowerAscii(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
+}  // namespace pixmere

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Every value the program keeps in its settings, with its section and default, in one place.
+
+namespace pixmere {
+
+struct IntSetting {
+  const char* section;
+  const char* name;
+  int32_t defaultValue;
+};
+
+struct TextSetting {  // texts have no default but the empty text
+  const char* section;
+  const char* name;
+};
+
+inline constexpr const char* kGeneral = "General";
+inline constexpr const char* kMainWindow = "Main Window";
+
+namespace settings {
+
+inline constexpr IntSetting kBuild{kGeneral, "Build", 0};
+inline constexpr IntSetting kShowThumbnails{kGeneral, "Show Thumbnails", 0};
+inline constexpr IntSetting kThisSessionOnly{kGeneral, "This Session Only", 0};
+inline constexpr IntSetting kSessionStartTime{kGeneral, "Session Start Time", 0};
+inline constexpr IntSetting kSortColumn{kGeneral, "Sort Column", 4};
+inline constexpr TextSetting kLastDirectory{kGeneral, "Last Directory"};
+inline constexpr IntSetting kExternalViewer{kGeneral, "External Viewer", 0};
+inline constexpr IntSetting kFullPath{kGeneral, "Full Path", 0};
+inline constexpr IntSetting kThumbWidth{kGeneral, "Thumb Width", 64};
+inline constexpr IntSetting kThumbHeight{kGeneral, "Thumb Height", 64};
+inline constexpr IntSetting kSaveThumbnails{kGeneral, "Save Thumbnails", 1};
+inline constexpr IntSetting kAskBeforeDelete{kGeneral, "Ask Before Delete", 1};
+inline constexpr IntSetting kAskBeforeMove{kGeneral, "Ask Before Move", 1};
+inline constexpr IntSetting kHalftone{kGeneral, "Halftone", 0};
+inline constexpr IntSetting kNoAutoDisplay{kGeneral, "No Auto Display", 0};
+inline constexpr IntSetting kFrameSeconds{kGeneral, "Frame Seconds", 5};
+inline constexpr IntSetting kContinuousLoop{kGeneral, "Continuous Loop", 0};
+inline constexpr IntSetting kFullScreen{kGeneral, "Full Screen", 1};
+inline constexpr IntSetting kDirectoryBar{kGeneral, "Directory Bar", 1};
+inline constexpr IntSetting kDirbarposInitialized{kGeneral, "Dirbarpos initialized", 0};
+// Program and arguments for telling the desktop of a new wallpaper, %f for the file; empty
+// chooses the desktop's own tool.
+inline constexpr TextSetting kWallpaperCommand{kGeneral, "Wallpaper Command"};
+
+inline constexpr int kRecentDirectoryCount = 10;
+// "DirMRU0".."DirMRU9": the directory bar's remembered directories, most recent first.
+std::string DirMruName(int index);
+// "MoveDirMRU0".."MoveDirMRU9": the Move command's remembered targets.
+std::string MoveDirMruName(int index);
+
+inline constexpr IntSetting kHorizontalPosition{kMainWindow, "Horizontal Position", 10};
+inline constexpr IntSetting kVerticalPosition{kMainWindow, "Vertical Position", 10};
+inline constexpr IntSetting kWidth{kMainWindow, "Width", 600};
+inline constexpr IntSetting kHeight{kMainWindow, "Height", 400};
+inline constexpr IntSetting kMin{kMainWindow, "Min", 0};
+inline constexpr IntSetting kMax{kMainWindow, "Max", 0};
+
+// "Column Width 0".."Column Width 4" in "Main Window": File Name, Size, Newsgroup, Subject, Date.
+inline constexpr int kColumnCount = 5;
+inline constexpr int kDefaultColumnWidths[kColumnCount] = {100, 70, 140, 190, 70};
+
+}  // namespace settings
+}  // namespace pixmere

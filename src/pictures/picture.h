@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A decoded picture in memory, as every part of the program draws, scales, copies or saves it.
+// Rows are stored top-down (the first row in memory is the top of the picture), each padded to a
+// multiple of 4 bytes, so the ui can wrap them in a QImage without copying: 24-bit pixels are
+// blue, green, red (QImage::Format_BGR888); 8-bit pixels index the colour table
+// (QImage::Format_Indexed8); 1 and 4 bits pack the leftmost pixel in the high bits.
+// A Picture belongs to one thread at a time.
+
+namespace pixmere {
+
+// Decided by the end of a file's name alone.
+enum class PictureType { None = 0, Jpeg = 1, Gif = 2, Bmp = 3 };
+
+PictureType PictureTypeOf(const std::string& name);
+
+struct ColourEntry {  // as a BMP stores it
+  uint8_t blue = 0;
+  uint8_t green = 0;
+  uint8_t red = 0;
+  uint8_t reserved = 0;
+};
+
+class Picture {
+ public:
+  // The format SaveToFile writes: the class of decoder that made the picture, or the one it was
+  // made as (a thumbnail is a JPEG picture, the wallpaper a BMP picture).
+  enum class Format { Jpeg, Gif, Bmp };
+
+  Picture() = default;
+  // A blank picture of the given size and depth (rows zeroed, no colour table).
+  Picture(Format format, int width, int height, int bitsPerPixel);
+
+  Format format() const { return format_; }
+  void setFormat(Format format) { format_ = format; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int bitsPerPixel() const { return bitsPerPixel_; }
+  bool isEmpty() const { return width_ == 0 || height_ == 0; }
+
+  // Bytes per row, a multiple of 4.
+  size_t stride() const { return stride_; }
+  static size_t StrideFor(int width, int bitsPerPixel);
+  uint8_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+  const uint8_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+  uint8_t* bits() { return pixels_.data(); }
+  const uint8_t* bits() const { return pixels_.data(); }
+
+  // For 1, 4 and 8 bits per pixel: up to 2, 16 or 256 entries. Empty for 24 bits.
+  std::vector<ColourEntry>& colourTable() { return colourTable_; }
+  const std::vector<ColourEntry>& colourTable() const { return colourTable_; }
+
+  // The info header: 40 bytes as a BMP writes it for pictures decoded from JPEG or GIF or made in
+  // memory; a BMP file's own info header (12, 40, 108 or 124 bytes) for pictures read from one.
+  std::vector<uint8_t>& header() { return header_; }
+  const std::vector<uint8_t>& header() const { return header_; }
+  // Rewrites header() as a 40-byte info header for the current size and depth.
+  void MakeInfoHeader();
+
+  // Smooth (area-averaging) scaling when drawn, else plain pixel dropping and repeating.
+  bool halftone() const { return halftone_; }
+  void setHalftone(bool on) { halftone_ = on; }
+
+  // An independent deep copy of other (the halftone flag is the caller's to copy).
+  void CopyFrom(const Picture& other);
+  // Takes other's pixels, header and colour table without copying; other is left empty.
+  // The format stays this picture's own.
+  void TakeFrom(Picture& other);
+
+  // Writes the picture in its format: JPEG (baseline JFIF, libjpeg defaults, quality 75, RGB;
+  // a colour-table picture expanded first) or BMP (14-byte file header, 40-byte info header with
+  // image size 0, colour table, rows bottom-up padded to 4 bytes). The file is written through a
+  // temporary file in the same directory and renamed over the target.
+  // 0 when written, 1 when not.
+  int SaveToFile(const std::string& path) const;
+
+ private:
+  Format format_ = Format::Bmp;
+  int width_ = 0;
+  int height_ = 0;
+  int bitsPerPixel_ = 0;
+  size_t stride_ = 0;
+  std::vector<uint8_t> header_;
+  std::vector<ColourEntry> colourTable_;
+  std::vector<uint8_t> pixels_;
+  bool halftone_ = false;
+};
+
+// The single entry point for opening a picture file: the existence test, the type by name, one
+// fallback between GIF and JPEG. On failure and with errorText given, errorText receives
+// "Error loading the file %s" or "Unknown file type: %s" with the path. Safe on any thread.
+// The busy cursor is the ui's business; it wraps this call.
+std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText);
+
+// Decodes the file as the given type, without fallback.
+bool DecodeAs(const std::string& path, PictureType type, std::unique_ptr<Picture>& picture, std::string* errorText);
+
+}  // namespace pixmere

@@ -1,0 +1,2 @@
+target_sources(pixmere_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/string_table.cpp)

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "app/ascii_case.h"
+#include "app/file_helpers.h"
+#include "app/product_version.h"
+
+namespace pixmere {
+namespace {
+
+TEST(FileHelpers, EndsWithNoCaseNeedsNoDot) {
+  EXPECT_TRUE(EndsWithNoCase("photothu", "THU"));
+  EXPECT_TRUE(EndsWithNoCase("a.JPG.Thu", "thu"));
+  EXPECT_TRUE(EndsWithNoCase("thu", "THU"));
+  EXPECT_FALSE(EndsWithNoCase("hu", "THU"));
+  EXPECT_FALSE(EndsWithNoCase("a.jpg", "THU"));
+}
+
+TEST(FileHelpers, FileNameAndDirectoryOf) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* dirKept;
+    const char* dirCut;
+  } cases[] = {
+      {"/home/u/dl/Pic.JPG", "Pic.JPG", "/home/u/dl/", "/home/u/dl"},
+      {"pic.jpg", "pic.jpg", "", ""},
+      {"/pic.jpg", "pic.jpg", "/", ""},
+      {"/dir/", "", "/dir/", "/dir"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+    EXPECT_EQ(DirectoryOf(c.path, true), c.dirKept) << c.path;
+    EXPECT_EQ(DirectoryOf(c.path, false), c.dirCut) << c.path;
+  }
+}
+
+TEST(FileHelpers, DirectoryNameSetLowersAndSkipsThumbnails) {
+  const std::string dir = std::string(std::getenv("TMPDIR")) + "/names";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir + "/Sub").c_str(), 0700), 0);
+  for (const char* name : {"A.JPG", "a.jpg.thu", "photoTHU", "readme.txt"}) std::ofstream(dir + "/" + name) << "x";
+
+  const auto names = DirectoryNameSet(dir);
+  ASSERT_TRUE(names.has_value());
+  EXPECT_EQ(names->size(), 3u);
+  EXPECT_TRUE(names->count("a.jpg"));
+  EXPECT_TRUE(names->count("readme.txt"));
+  EXPECT_TRUE(names->count("sub"));
+
+  EXPECT_FALSE(DirectoryNameSet(dir + "/missing").has_value());
+  ASSERT_EQ(::mkdir((dir + "/empty").c_str(), 0700), 0);
+  EXPECT_TRUE(DirectoryNameSet(dir + "/empty")->empty());
+}
+
+TEST(FileHelpers, ProgramDirectoryFollowsPixmereHomeWithFinalSlash) {
+  const std::string saved = std::getenv("PIXMERE_HOME");
+  setenv("PIXMERE_HOME", "/some/where", 1);
+  EXPECT_EQ(ProgramDirectory(), "/some/where/");
+  setenv("PIXMERE_HOME", saved.c_str(), 1);
+  EXPECT_EQ(ProgramDirectory().back(), '/');
+}
+
+TEST(FileHelpers, CaseRulesIgnoreOnlyAscii) {
+  EXPECT_TRUE(EqualsNoCase("/DL/Pic.JPG", "/dl/pic.jpg"));
+  EXPECT_FALSE(EqualsNoCase("\xC3\x89", "\xC3\xA9"));  // É and é stay distinct bytes
+  EXPECT_EQ(LowerAscii("AbC\xC3\x89"), "abc\xC3\x89");
+  EXPECT_LT(CompareNoCase("apple", "Banana"), 0);
+  EXPECT_EQ(CompareNoCase("ABC", "abc"), 0);
+  EXPECT_LT(CompareNoCase("ab", "abc"), 0);
+}
+
+TEST(ProductVersion, ThisReleaseAndItsStoredBuild) {
+  const ProductVersion v = ReadProductVersion();
+  EXPECT_EQ(AboutText(v), "Image Pixmere Version 1.10 (build 300)");
+  EXPECT_EQ(StoredBuildValue(v), (1 << 24) | (10 << 16) | 300);
+  EXPECT_LT(0, StoredBuildValue(v));
+  EXPECT_GT(StoredBuildValue(v), kMoveButtonUpgradeBuild);
+}
+
+TEST(ProductVersion, PrereleaseAboutText) {
+  EXPECT_EQ(AboutText(MakeProductVersion(2, 0, 5, 17, true)), "Image Pixmere Version 2.5 beta (build 17)");
+}
+
+}  // namespace
+}  // namespace pixmere
