@@ -1,0 +1,72 @@
+#include "pictures/picture.h"
+
+#include <cstring>
+#include <utility>
+
+namespace pixmere {
+namespace {
+
+void PutLe16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+Picture::Picture(Format format, int width, int height, int bitsPerPixel)
+    : format_(format),
+      width_(width),
+      height_(height),
+      bitsPerPixel_(bitsPerPixel),
+      stride_(StrideFor(width, bitsPerPixel)),
+      pixels_(stride_ * static_cast<size_t>(height)) {
+  MakeInfoHeader();
+}
+
+size_t Picture::StrideFor(int width, int bitsPerPixel) {
+  const size_t bits = static_cast<size_t>(width) * static_cast<size_t>(bitsPerPixel);
+  return ((bits + 31) / 32) * 4;
+}
+
+void Picture::MakeInfoHeader() {
+  header_.assign(40, 0);
+  uint8_t* h = header_.data();
+  PutLe32(h + 0, 40);
+  PutLe32(h + 4, static_cast<uint32_t>(width_));
+  PutLe32(h + 8, static_cast<uint32_t>(height_));
+  PutLe16(h + 12, 1);
+  PutLe16(h + 14, static_cast<uint16_t>(bitsPerPixel_));
+  // compression 0 (none), image size 0, resolutions 0; colours used = the table's length
+  PutLe32(h + 32, static_cast<uint32_t>(colourTable_.size()));
+}
+
+void Picture::CopyFrom(const Picture& other) {
+  if (this == &other) return;
+  width_ = other.width_;
+  height_ = other.height_;
+  bitsPerPixel_ = other.bitsPerPixel_;
+  stride_ = other.stride_;
+  header_ = other.header_;
+  colourTable_ = other.colourTable_;
+  pixels_ = other.pixels_;
+}
+
+void Picture::TakeFrom(Picture& other) {
+  if (this == &other) return;
+  width_ = std::exchange(other.width_, 0);
+  height_ = std::exchange(other.height_, 0);
+  bitsPerPixel_ = std::exchange(other.bitsPerPixel_, 0);
+  stride_ = std::exchange(other.stride_, 0);
+  header_ = std::move(other.header_);
+  colourTable_ = std::move(other.colourTable_);
+  pixels_ = std::move(other.pixels_);
+  other.header_.clear();
+  other.colourTable_.clear();
+  other.pixels_.clear();
+}
+
+}  // namespace pixmere
