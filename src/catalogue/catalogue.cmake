@@ -1,0 +1,9 @@
+# The catalogue of pictures, its file images.txt and the directory scan.
+target_sources(pixmere_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/catalogue_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/directory_scan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/entry_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/line_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/locked_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/refresh.cpp)

@@ -1,0 +1,141 @@
+#include "catalogue/catalogue.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+
+#include "app/ascii_case.h"
+#include "app/file_helpers.h"
+#include "catalogue/line_format.h"
+#include "pictures/thumbnail_files.h"
+#include "resources/string_table.h"
+
+namespace pixmere {
+
+namespace {
+
+int32_t ClampToInt32(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+void LowerInto(std::string& out, std::string_view text) {
+  out.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) out[i] = LowerAsciiChar(text[i]);
+}
+
+}  // namespace
+
+Catalogue::Catalogue() : Catalogue(ProgramDirectory()) {}
+
+Catalogue::Catalogue(std::string programDirectory)
+    : cataloguePath_(programDirectory + "images.txt"),
+      addFilePath_(programDirectory + "add.txt"),
+      viewFilePath_(programDirectory + "view.txt") {}
+
+void Catalogue::ShowStatus(const std::string& text) {
+  if (statusText) statusText(text);
+}
+
+void Catalogue::ShowStatus(int textId, int count) {
+  if (!statusText) return;
+  char text[128];
+  std::snprintf(text, sizeof text, textId == kStrReadingDatabase ? "%s %d lines" : "%s %d files",
+                LoadString(textId), count);
+  statusText(text);
+}
+
+int Catalogue::FindByPath(std::string_view path) const {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!entries_[i].isDeleted && EqualsNoCase(entries_[i].path, path)) return static_cast<int>(i);
+  return -1;
+}
+
+bool Catalogue::IsKnownPath(std::string_view path) const {
+  return knownPaths_.IsLive(LowerAscii(path));
+}
+
+void Catalogue::RenamePath(std::string_view oldPath, std::string_view newPath) {
+  knownPaths_.Erase(LowerAscii(oldPath));
+  knownPaths_.Set(LowerAscii(newPath), 1);
+}
+
+void Catalogue::DeleteEntryFile(int index) {
+  ImageEntry& e = entry(index);
+  ::unlink(e.path.c_str());
+  DeleteThumbnail(e.path);
+  e.isDeleted = true;
+  knownPaths_.Set(LowerAscii(e.path), 0);
+  dirty_ = true;
+}
+
+int Catalogue::AppendEntry(ImageEntry&& entry, std::string_view key) {
+  knownPaths_.Set(key, 1);
+  entries_.push_back(std::move(entry));
+  return static_cast<int>(entries_.size() - 1);
+}
+
+int Catalogue::AddEntry(ImageEntry entry) {
+  LowerInto(keyScratch_, entry.path);
+  if (knownPaths_.IsLive(keyScratch_)) return -1;
+  return AppendEntry(std::move(entry), keyScratch_);
+}
+
+int Catalogue::AddRecordLine(std::string_view line) {
+  ParseField(line, fieldScratch_);
+  LowerInto(keyScratch_, fieldScratch_);
+  if (knownPaths_.IsLive(keyScratch_)) {
+    dirty_ = true;  // the next save drops the duplicate line
+    return -1;
+  }
+  ImageEntry e;
+  e.path = fieldScratch_;
+  ParseField(line, fieldScratch_);
+  e.subject = fieldScratch_;
+  ParseField(line, fieldScratch_);
+  e.newsgroup = fieldScratch_;
+  ParseField(line, fieldScratch_);
+  e.size = ParseLenientInt(fieldScratch_);
+  ParseField(line, fieldScratch_);
+  e.decodeTime = ParseLenientInt(fieldScratch_);
+  ParseField(line, fieldScratch_);
+  e.isProtected = ParseLenientInt(fieldScratch_);
+
+  if (!seeded_ && addDirectory) {
+    // The directory bar ignores directories it holds; repeats of the last one are common
+    // (catalogue lines come grouped by directory), so they are not even passed on.
+    std::string directory = DirectoryOf(e.path, false);
+    if (directory != lastDirectoryFed_) {
+      addDirectory(directory);
+      lastDirectoryFed_ = std::move(directory);
+    }
+  }
+  return AppendEntry(std::move(e), keyScratch_);
+}
+
+int Catalogue::AddFile(const std::string& path) {
+  struct stat st;
+  const int32_t size = ::stat(path.c_str(), &st) == 0 ? ClampToInt32(st.st_size) : 0;
+  const int64_t now = clock ? clock() : static_cast<int64_t>(std::time(nullptr));
+  std::string line;
+  AppendEscaped(line, path);
+  line += ',';
+  AppendEscaped(line, path);
+  char numbers[64];
+  std::snprintf(numbers, sizeof numbers, ",from file,%" PRId32 ",%" PRId32, size, ClampToInt32(now));
+  line += numbers;
+  const int index = AddRecordLine(line);
+  if (index != -1) dirty_ = true;
+  return index;
+}
+
+void Catalogue::SetDirectory(std::string directory, bool scanNow) {
+  directory_ = std::move(directory);
+  if (scanNow) ScanDirectory();
+}
+
+}  // namespace pixmere

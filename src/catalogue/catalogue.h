@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/image_entry.h"
+#include "catalogue/known_paths.h"
+#include "catalogue/locked_file.h"
+
+namespace pixmere {
+
+struct AddFileResult;  // link/link_files.h
+
+// The catalogue: one ImageEntry per known picture, the known-path map, the link file paths, the
+// current directory and the dirty flag, with the catalogue file, the directory scan and Refresh.
+// Owned by the document (CPixmereDoc) for the whole run; used on the GUI thread only (or by a
+// command-line tool's single thread).
+//
+// An entry's index in entries() is its identity until the next LoadCatalogue: entries are only
+// appended, never removed or reordered, in between.
+class Catalogue {
+ public:
+  // The progress texts ("Reading database... 50 lines"), "" when done: the frame's SetStatusText.
+  using StatusFunction = std::function<void(const std::string& text)>;
+  // A directory met while loading, before the directory bar is seeded: its AddDirectory.
+  using DirectoryFunction = std::function<void(const std::string& directory)>;
+  // The pause between two attempts to read add.txt (one second; tests make it instant).
+  using WaitFunction = std::function<void()>;
+  // The current time in seconds since 1970, for files added from a path.
+  using ClockFunction = std::function<int64_t()>;
+
+  // The link files live in ProgramDirectory().
+  Catalogue();
+  // The link files live in programDirectory, which ends with '/'.
+  explicit Catalogue(std::string programDirectory);
+
+  // ---- Data ----
+  const std::vector<ImageEntry>& entries() const { return entries_; }
+  ImageEntry& entry(int index) { return entries_[static_cast<size_t>(index)]; }
+  const ImageEntry& entry(int index) const { return entries_[static_cast<size_t>(index)]; }
+  int count() const { return static_cast<int>(entries_.size()); }
+  const KnownPaths& knownPaths() const { return knownPaths_; }
+
+  const std::string& cataloguePath() const { return cataloguePath_; }
+  const std::string& addFilePath() const { return addFilePath_; }
+  const std::string& viewFilePath() const { return viewFilePath_; }
+
+  bool dirty() const { return dirty_; }
+  void SetDirty(bool dirty = true) { dirty_ = dirty; }
+
+  // The current directory as the directory bar gives it; empty until one is chosen.
+  const std::string& directory() const { return directory_; }
+  // The directory bar's part of a directory change: the new directory, then a scan if asked.
+  void SetDirectory(std::string directory, bool scanNow);
+
+  // The directory bar has its list: AddRecordLine stops feeding it. Set by the first Refresh.
+  bool seeded() const { return seeded_; }
+  void SetSeeded(bool seeded = true) { seeded_ = seeded; }
+
+  // ---- Hooks the owner sets ----
+  StatusFunction statusText;
+  DirectoryFunction addDirectory;
+  WaitFunction waitBeforeRetry;  // unset: sleeps one second
+  ClockFunction clock;           // unset: the system clock
+  WriteFunction writeFunction;   // unset: write(2)
+
+  // ---- Lookups and changes of single entries ----
+  // The first live entry whose path equals path ignoring ASCII case, or -1.
+  int FindByPath(std::string_view path) const;
+  // The path, ignoring ASCII case, has a live key: an entry added since the last load whose
+  // file was not deleted through the program (or a path a picture was moved to).
+  bool IsKnownPath(std::string_view path) const;
+  // A picture was moved: the old key goes, the new one is live. The caller changes the entry.
+  void RenamePath(std::string_view oldPath, std::string_view newPath);
+  // Deletes the picture file and its thumbnail (failures ignored); the entry is dead afterwards
+  // in any case, its key no longer known, and the catalogue dirty.
+  void DeleteEntryFile(int index);
+  // Appends the entry unless its path is known: its index, or -1. Sets nothing dirty.
+  int AddEntry(ImageEntry entry);
+
+  // ---- The line format and the files ----
+  // One catalogue line: the new entry's index, or -1 (and dirty) when its path is known.
+  int AddRecordLine(std::string_view line);
+  // A file dropped into the current directory: its record ("from file", the current time).
+  int AddFile(const std::string& path);
+  // Replaces the catalogue by images.txt. A missing or locked file leaves what was read.
+  void LoadCatalogue();
+  // Writes images.txt (live, unscanned entries) by atomic replacement: 0 when done, 1 when not,
+  // in which case the old file is untouched. Does not change dirty. When the last load did not
+  // read the whole file (see loadedWhole), the file is first read again and the unsaved changes
+  // are laid over it, which renumbers the entries as a load does.
+  int SaveCatalogue();
+  // Adds scanned entries for the files of directory() the catalogue does not know; returns how
+  // many.
+  int ScanDirectory();
+  // Marks dead the entries among candidates (live entries of directory, as the list shows them)
+  // whose file name is missing from the directory, setting dirty; returns their indices. A
+  // directory that cannot be searched marks nothing.
+  std::vector<int> MarkMissingEntries(const std::string& directory, const std::vector<int>& candidates);
+
+  // What a Refresh did, for the caller's messages and for pixmere-catalogue.
+  struct RefreshReport {
+    bool saveAttempted = false;
+    bool saveFailed = false;  // dirty stays set, and the old file was not read over the changes
+    bool reloaded = false;
+    int loadedLines = 0;    // lines of images.txt read
+    int addFileStatus = 0;  // an AddFileStatus of link/link_files.h
+    std::vector<int> addedFromAddFile;
+    int scanned = 0;  // entries the scan added
+  };
+  // Save if dirty, load images.txt, take add.txt, seed the directory bar, scan the directory.
+  RefreshReport Refresh();
+
+  // images.txt was read to its end (or did not exist) at the last load. When it was not (locked
+  // by another program, a read error), writing the entries in memory would drop the records not
+  // read, so SaveCatalogue merges with the file first and refuses while it still cannot read it.
+  bool loadedWhole() const { return loadedWhole_; }
+  int lastLoadLines() const { return lastLoadLines_; }
+
+ private:
+  void ShowStatus(int textId, int count);
+  void ShowStatus(const std::string& text);
+  int AppendEntry(ImageEntry&& entry, std::string_view key);
+  bool MergeWithFile();
+
+  std::vector<ImageEntry> entries_;
+  KnownPaths knownPaths_;
+  std::string cataloguePath_;
+  std::string addFilePath_;
+  std::string viewFilePath_;
+  std::string directory_;
+  bool dirty_ = false;
+  bool seeded_ = false;
+  bool loadedWhole_ = true;
+  int lastLoadLines_ = 0;
+  std::string lastDirectoryFed_;
+  // Scratch space reused for every line, so that parsing allocates only what the entry keeps.
+  std::string keyScratch_;
+  std::string fieldScratch_;
+};
+
+}  // namespace pixmere

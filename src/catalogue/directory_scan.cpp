@@ -1,0 +1,99 @@
+// The scan of the current directory and the missing-file rule of a list rebuild.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "app/ascii_case.h"
+#include "app/file_helpers.h"
+#include "catalogue/catalogue.h"
+#include "resources/string_table.h"
+
+namespace pixmere {
+
+namespace {
+
+int32_t ClampToInt32(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+int Catalogue::ScanDirectory() {
+  if (directory_.empty()) return 0;
+  ShowStatus(LoadString(kStrScanningDirectory));
+  DIR* dir = ::opendir(directory_.c_str());
+  if (!dir) {
+    ShowStatus(std::string());
+    return 0;
+  }
+  const int dirFd = ::dirfd(dir);
+  // A directory given with its final separator (the root) gets no second one.
+  const std::string prefix = directory_.back() == '/' ? directory_ : directory_ + '/';
+  const std::string lowerPrefix = LowerAscii(prefix);
+  std::string key = lowerPrefix;
+
+  int seen = 0;
+  int added = 0;
+  while (const dirent* d = ::readdir(dir)) {
+    if (seen % 50 == 0) ShowStatus(kStrScanningDirectory, seen);
+    ++seen;
+    const char* name = d->d_name;
+    const size_t nameLength = std::strlen(name);
+    const std::string_view nameView(name, nameLength);
+    if (d->d_type == DT_DIR || EndsWithNoCase(nameView, "thu")) continue;
+    key.resize(lowerPrefix.size());
+    for (size_t i = 0; i < nameLength; ++i) key += LowerAsciiChar(name[i]);
+    if (knownPaths_.IsLive(key)) continue;
+
+    // Only files the catalogue does not know cost a status query. Links are followed: a link to
+    // a picture is a picture, a link to a directory is a directory.
+    struct statx sx;
+    if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT,
+                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
+      continue;  // gone since the directory was read
+    if (S_ISDIR(sx.stx_mode)) continue;
+
+    ImageEntry e;
+    e.path.reserve(prefix.size() + nameLength);
+    e.path = prefix;
+    e.path.append(name, nameLength);
+    e.size = ClampToInt32(static_cast<int64_t>(sx.stx_size));
+    const bool hasBirth = (sx.stx_mask & STATX_BTIME) != 0;
+    e.decodeTime = ClampToInt32(hasBirth ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
+    e.isProtected = (sx.stx_mode & S_IWUSR) == 0 ? 1 : 0;
+    e.isScanned = true;
+    AppendEntry(std::move(e), key);
+    ++added;
+  }
+  ::closedir(dir);
+  ShowStatus(std::string());
+  return added;
+}
+
+std::vector<int> Catalogue::MarkMissingEntries(const std::string& directory,
+                                               const std::vector<int>& candidates) {
+  std::vector<int> marked;
+  // A directory that cannot be searched (gone, unmounted, no permission) tells nothing about its
+  // files: marking them dead would drop their records at the next save.
+  const auto names = DirectoryNameSet(directory);
+  if (!names) return marked;
+  std::string name;
+  for (const int index : candidates) {
+    if (index < 0 || index >= count()) continue;
+    ImageEntry& e = entry(index);
+    if (e.isDeleted) continue;
+    name = LowerAscii(FileNameOf(e.path));
+    if (names->count(name)) continue;
+    e.isDeleted = true;
+    dirty_ = true;
+    marked.push_back(index);
+  }
+  return marked;
+}
+
+}  // namespace pixmere

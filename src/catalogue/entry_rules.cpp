@@ -1,0 +1,53 @@
+#include "catalogue/entry_rules.h"
+
+#include "app/ascii_case.h"
+
+namespace pixmere {
+
+bool IsInDirectory(const ImageEntry& entry, std::string_view directory) {
+  if (directory.empty()) return false;  // no directory chosen yet
+  if (directory.back() == '/') directory.remove_suffix(1);
+  const size_t slash = entry.path.rfind('/');
+  if (slash == std::string::npos) return false;
+  return EqualsNoCase(std::string_view(entry.path).substr(0, slash), directory);
+}
+
+bool IsEntryVisible(const ImageEntry& entry, std::string_view directory, bool thisSessionOnly,
+                    int32_t sessionStartTime) {
+  if (entry.isDeleted || !IsInDirectory(entry, directory)) return false;
+  return !thisSessionOnly || entry.decodeTime >= sessionStartTime;
+}
+
+std::vector<int> VisibleEntries(const std::vector<ImageEntry>& entries, std::string_view directory,
+                                bool thisSessionOnly, int32_t sessionStartTime) {
+  std::vector<int> visible;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (IsEntryVisible(entries[i], directory, thisSessionOnly, sessionStartTime))
+      visible.push_back(static_cast<int>(i));
+  return visible;
+}
+
+namespace {
+
+int CompareInts(int32_t a, int32_t b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+}  // namespace
+
+int CompareEntries(const ImageEntry& a, const ImageEntry& b, int column) {
+  switch (column) {
+    case kSortFileName:
+      return CompareNoCase(a.path, b.path);
+    case kSortSize:
+      return CompareInts(a.size, b.size);
+    case kSortNewsgroup:
+      return CompareNoCase(a.newsgroup, b.newsgroup);
+    case kSortSubject:
+      return CompareNoCase(a.subject, b.subject);
+    default:
+      return CompareInts(a.decodeTime, b.decodeTime);
+  }
+}
+
+}  // namespace pixmere

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/image_entry.h"
+
+// Which entries the picture list shows and in which order. Plain functions: the list passes in
+// the settings values it read.
+
+namespace pixmere {
+
+// The entry's directory (its path up to the last '/') is directory, ignoring ASCII case; a
+// directory given with a final '/' (the root) means the same as without it.
+bool IsInDirectory(const ImageEntry& entry, std::string_view directory);
+
+// Listed: live, in directory, and with "This Session Only" on, decoded at or after
+// sessionStartTime (signed seconds).
+bool IsEntryVisible(const ImageEntry& entry, std::string_view directory, bool thisSessionOnly,
+                    int32_t sessionStartTime);
+
+// Indices of the entries IsEntryVisible lets through, in index order.
+std::vector<int> VisibleEntries(const std::vector<ImageEntry>& entries, std::string_view directory,
+                                bool thisSessionOnly, int32_t sessionStartTime);
+
+// The columns of the details list, which are also the sort keys ("General" / "Sort Column").
+enum SortColumn : int {
+  kSortFileName = 0,   // the whole path, ignoring case
+  kSortSize = 1,       // signed
+  kSortNewsgroup = 2,  // ignoring case
+  kSortSubject = 3,    // ignoring case
+  kSortDate = 4,       // decode time, signed: oldest first
+};
+
+// <0, 0 or >0 for ascending order by the column; a column out of range sorts by date, the
+// setting's default.
+int CompareEntries(const ImageEntry& a, const ImageEntry& b, int column);
+
+}  // namespace pixmere
