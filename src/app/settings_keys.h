@@ -63,6 +63,7 @@ inline constexpr IntSetting kMax{kMainWindow, "Max", 0};
 // "Column Width 0".."Column Width 4" in "Main Window": File Name, Size, Newsgroup, Subject, Date.
 inline constexpr int kColumnCount = 5;
 inline constexpr int kDefaultColumnWidths[kColumnCount] = {100, 70, 140, 190, 70};
+std::string ColumnWidthName(int index);
 
 }  // namespace settings
 }  // namespace pixmere

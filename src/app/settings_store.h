@@ -21,6 +21,12 @@ struct WindowRect {
   int bottom = 0;
 };
 
+// The main frame's default rectangle, (10, 10)-(610, 410), made of the key table's defaults.
+inline constexpr WindowRect kMainWindowDefaultRect{
+    settings::kHorizontalPosition.defaultValue, settings::kVerticalPosition.defaultValue,
+    settings::kHorizontalPosition.defaultValue + settings::kWidth.defaultValue,
+    settings::kVerticalPosition.defaultValue + settings::kHeight.defaultValue};
+
 // What the placement rules need of a window, so that they run without one.
 class PlacementWindow {
  public:
@@ -62,14 +68,19 @@ class SettingsStore {
   void Set(const TextSetting& key, std::string_view text) { SetSettingString(key.section, key.name, text); }
 
   void SaveWindowPlacement(const PlacementWindow& window, std::string_view section);
-  void RestoreWindowPlacement(PlacementWindow& window, std::string_view section, const WindowRect& defaultRect,
-                              bool sizeOnly, bool noShow) const;
+  void RestoreWindowPlacement(PlacementWindow& window, std::string_view section,
+                              const WindowRect& defaultRect, bool sizeOnly, bool noShow) const;
 
   // widths[i] = "Column Width i", the incoming values being the defaults.
   void LoadColumnWidths(std::string_view section, int* widths, int count) const;
   void SaveColumnWidths(std::string_view section, const int* widths, int count);
 
  private:
+  std::string SectionKey(std::string_view section) const;
+  // Opens the section key, making it (class "prefdata") when the first try fails.
+  int WriteValue(std::string_view section, std::string_view name, uint32_t kind, const void* data,
+                 size_t size);
+
   RegistryHive* hive_;
   std::string rootPath_;
 };
