@@ -4,3 +4,11 @@ add_library(pixmere_test_png STATIC ${CMAKE_CURRENT_LIST_DIR}/png_reader.cpp)
 target_include_directories(pixmere_test_png PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(pixmere_test_png PUBLIC ZLIB::ZLIB)
 pixmere_warnings(pixmere_test_png)
+
+# JPEG fixtures made with libjpeg at run time, shared by the JPEG and picture tests.
+add_library(pixmere_test_jpeg STATIC ${CMAKE_CURRENT_LIST_DIR}/jpeg_test_support.cpp)
+target_include_directories(pixmere_test_jpeg PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(pixmere_test_jpeg PUBLIC pixmere_core JPEG::JPEG)
+pixmere_warnings(pixmere_test_jpeg)
+
+pixmere_add_core_test(jpeg_decoder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder_test.cpp LIBS pixmere_test_jpeg)

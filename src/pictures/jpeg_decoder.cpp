@@ -1,0 +1,130 @@
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+#include "pictures/decoders.h"
+
+// JPEG through libjpeg-turbo. libjpeg reports fatal errors through error_exit, which must not
+// return: ours jumps back to DecodeJpeg. Between the setjmp and any jump only C structures and
+// plain values are alive, so no destructor is skipped; the picture's pixels belong to the
+// caller's Picture and are released by it.
+
+namespace pixmere {
+namespace {
+
+// Larger pictures are refused before any allocation: 2^28 pixels are 768 MB at 24 bits.
+constexpr unsigned long long kMaxPixels = 1ull << 28;
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  jmp_buf jump;
+};
+
+[[noreturn]] void JumpOut(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (a file that ends early, a corrupt stretch of data) never fail a load, and the
+// program has no console to print them on.
+void Silence(j_common_ptr) {}
+
+// Adobe applications store CMYK inverted (0 = full ink) and say so with their APP14 marker;
+// libjpeg hands the stored values over as they are. Plain CMYK is converted the usual way,
+// R = (255 - C) * (255 - K) / 255, which for inverted values is C * K / 255.
+void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, JDIMENSION width, bool inverted) {
+  for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    bgr[0] = static_cast<uint8_t>((y * k + 127) / 255);
+    bgr[1] = static_cast<uint8_t>((m * k + 127) / 255);
+    bgr[2] = static_cast<uint8_t>((c * k + 127) / 255);
+  }
+}
+
+// Never throws: the caller is between setjmp and longjmp.
+bool AllocatePicture(Picture& picture, JDIMENSION width, JDIMENSION height) noexcept {
+  try {
+    picture = Picture(Picture::Format::Jpeg, static_cast<int>(width), static_cast<int>(height), 24);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture) {
+  if (data == nullptr || size == 0) {
+    picture = Picture();
+    return false;
+  }
+  jpeg_decompress_struct cinfo;
+  ErrorManager errors;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = JumpOut;
+  errors.base.output_message = Silence;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    picture = Picture();
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.data_precision != 8) {
+    jpeg_destroy_decompress(&cinfo);
+    picture = Picture();
+    return false;
+  }
+
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  // libjpeg turns YCCK into CMYK itself; the rest goes straight into the rows as blue, green, red.
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  jpeg_calc_output_dimensions(&cinfo);
+  const unsigned long long pixels = static_cast<unsigned long long>(cinfo.output_width) * cinfo.output_height;
+  if (cinfo.output_width == 0 || cinfo.output_height == 0 || pixels > kMaxPixels ||
+      !AllocatePicture(picture, cinfo.output_width, cinfo.output_height)) {
+    jpeg_destroy_decompress(&cinfo);
+    picture = Picture();
+    return false;
+  }
+
+  jpeg_start_decompress(&cinfo);
+  if (cmyk) {
+    // The CMYK row buffer is libjpeg's own (freed with the decompressor), so nothing leaks on a jump.
+    JSAMPARRAY cmykRow = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                    cinfo.output_width * 4, 1);
+    const bool inverted = cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const JDIMENSION y = cinfo.output_scanline;
+      if (jpeg_read_scanlines(&cinfo, cmykRow, 1) != 1) break;
+      CmykRowToBgr(cmykRow[0], picture.row(static_cast<int>(y)), cinfo.output_width, inverted);
+    }
+  } else {
+    JSAMPROW rows[16];
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const JDIMENSION first = cinfo.output_scanline;
+      JDIMENSION count = cinfo.output_height - first;
+      if (count > 16) count = 16;
+      for (JDIMENSION i = 0; i < count; ++i) rows[i] = picture.row(static_cast<int>(first + i));
+      if (jpeg_read_scanlines(&cinfo, rows, count) == 0) break;
+    }
+  }
+  // Every row has been delivered (a file that ends early is completed by libjpeg with a warning).
+  // What follows the last scan is not looked at, so trailing damage cannot fail a good picture.
+  const bool complete = cinfo.output_scanline == cinfo.output_height;
+  jpeg_destroy_decompress(&cinfo);
+  if (!complete) picture = Picture();
+  return complete;
+}
+
+}  // namespace pixmere

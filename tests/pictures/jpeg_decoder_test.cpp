@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <utility>
+
+#include "jpeg_test_support.h"
+#include "pictures/decoders.h"
+
+namespace pixmere {
+namespace {
+
+using test::DecodeJpegToRgb;
+using test::EncodeJpeg;
+using test::JpegFixture;
+using test::PictureRgb;
+
+JpegFixture Gradient(int width, int height) {
+  JpegFixture fixture;
+  fixture.width = width;
+  fixture.height = height;
+  fixture.samples = test::GradientRgb(width, height);
+  return fixture;
+}
+
+bool Decode(const std::vector<uint8_t>& bytes, Picture& picture) {
+  return DecodeJpeg(bytes.data(), bytes.size(), picture);
+}
+
+// The rows come out top-down as blue, green, red, exactly as libjpeg decodes them to RGB; odd
+// widths check that each row starts at its padded stride.
+TEST(JpegDecoder, DeliversLibjpegPixelsTopDownInPaddedRows) {
+  for (const auto& [width, height] : {std::pair{37, 21}, std::pair{64, 48}, std::pair{1, 1}}) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(Gradient(width, height));
+    Picture picture;
+    ASSERT_TRUE(Decode(jpeg, picture)) << width << "x" << height;
+    EXPECT_EQ(picture.width(), width);
+    EXPECT_EQ(picture.height(), height);
+    EXPECT_EQ(picture.bitsPerPixel(), 24);
+    EXPECT_EQ(picture.stride() % 4, 0u);
+    EXPECT_TRUE(picture.colourTable().empty());
+    ASSERT_EQ(picture.header().size(), 40u);
+    EXPECT_EQ(picture.header()[14], 24);  // bits per pixel in the info header
+    int w = 0, h = 0;
+    EXPECT_EQ(PictureRgb(picture), DecodeJpegToRgb(jpeg, &w, &h)) << width << "x" << height;
+  }
+}
+
+TEST(JpegDecoder, GreyscaleBecomesGreyTrueColour) {
+  JpegFixture fixture;
+  fixture.width = 20;
+  fixture.height = 10;
+  fixture.components = 1;
+  for (int i = 0; i < 200; ++i) fixture.samples.push_back(static_cast<uint8_t>(i));
+  const std::vector<uint8_t> jpeg = EncodeJpeg(fixture);
+  Picture picture;
+  ASSERT_TRUE(Decode(jpeg, picture));
+  EXPECT_EQ(picture.bitsPerPixel(), 24);
+  int w = 0, h = 0;
+  const std::vector<uint8_t> grey = DecodeJpegToRgb(jpeg, &w, &h);
+  const std::vector<uint8_t> rgb = PictureRgb(picture);
+  EXPECT_EQ(rgb, grey);
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    ASSERT_EQ(rgb[i], rgb[i + 1]);
+    ASSERT_EQ(rgb[i], rgb[i + 2]);
+  }
+}
+
+// Four-component files: ink values (0 = no ink) and the RGB a user expects to see for them.
+struct InkCase {
+  uint8_t cmyk[4];
+  uint8_t rgb[3];
+};
+constexpr InkCase kInks[] = {
+    {{0, 0, 0, 0}, {255, 255, 255}}, {{0, 255, 255, 0}, {255, 0, 0}},   {{255, 0, 255, 0}, {0, 255, 0}},
+    {{0, 0, 0, 255}, {0, 0, 0}},     {{0, 0, 0, 128}, {127, 127, 127}}, {{64, 128, 192, 32}, {167, 111, 56}},
+};
+
+struct FourComponentCase {
+  const char* name;
+  bool ycck;
+  bool adobeMarker;  // Adobe files store the inks inverted
+};
+
+class JpegFourComponents : public testing::TestWithParam<FourComponentCase> {};
+
+TEST_P(JpegFourComponents, LoadWithTheColoursOfTheirInks) {
+  const FourComponentCase& c = GetParam();
+  // One flat 16 x 16 block per ink, side by side, so that compression barely touches them.
+  constexpr int kBlock = 16;
+  constexpr int kCount = static_cast<int>(std::size(kInks));
+  JpegFixture fixture;
+  fixture.width = kBlock * kCount;
+  fixture.height = kBlock;
+  fixture.components = 4;
+  fixture.quality = 100;
+  fixture.ycck = c.ycck;
+  fixture.adobeMarker = c.adobeMarker;
+  for (int y = 0; y < kBlock; ++y)
+    for (int x = 0; x < fixture.width; ++x)
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t ink = kInks[x / kBlock].cmyk[k];
+        fixture.samples.push_back(c.adobeMarker ? static_cast<uint8_t>(255 - ink) : ink);
+      }
+  Picture picture;
+  ASSERT_TRUE(Decode(EncodeJpeg(fixture), picture));
+  ASSERT_EQ(picture.bitsPerPixel(), 24);
+  for (int i = 0; i < kCount; ++i) {
+    const uint8_t* bgr = picture.row(kBlock / 2) + (i * kBlock + kBlock / 2) * 3;
+    for (int channel = 0; channel < 3; ++channel)
+      EXPECT_NEAR(bgr[2 - channel], kInks[i].rgb[channel], 3)
+          << c.name << " ink " << i << " channel " << channel;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegFourComponents,
+                         testing::Values(FourComponentCase{"AdobeCmyk", false, true},
+                                         FourComponentCase{"PlainCmyk", false, false},
+                                         FourComponentCase{"AdobeYcck", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file that ends early loads at full size, exactly as libjpeg completes it (djpeg gives the same).
+TEST(JpegDecoder, TruncatedFileLoadsAsFarAsItsDataGoes) {
+  const std::vector<uint8_t> jpeg = EncodeJpeg(Gradient(64, 64));
+  for (const size_t keep : {jpeg.size() * 6 / 10, jpeg.size() - 2, size_t{700}}) {
+    const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<long>(keep));
+    Picture picture;
+    ASSERT_TRUE(Decode(cut, picture)) << keep;
+    ASSERT_EQ(picture.width(), 64);
+    ASSERT_EQ(picture.height(), 64);
+    int w = 0, h = 0;
+    EXPECT_EQ(PictureRgb(picture), DecodeJpegToRgb(cut, &w, &h)) << keep;
+  }
+}
+
+// Overwrites the width and height of the first SOF0 segment.
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> jpeg, int width, int height) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<uint8_t>(height);
+      jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<uint8_t>(width);
+      return jpeg;
+    }
+  }
+  ADD_FAILURE() << "no SOF0 segment";
+  return jpeg;
+}
+
+// Damaged or hostile files fail and leave the picture empty, never crash or allocate on trust.
+TEST(JpegDecoder, DamagedFilesFailCleanly) {
+  const std::vector<uint8_t> good = EncodeJpeg(Gradient(32, 32));
+  std::vector<uint8_t> noFrame(good.begin(), good.begin() + 20);
+  std::vector<uint8_t> badTable = good;
+  for (size_t i = 0; i + 4 < badTable.size(); ++i)
+    if (badTable[i] == 0xFF && badTable[i + 1] == 0xC4) badTable[i + 4] = 0x7F;  // Huffman class 7
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"one byte", {0xFF}},
+      {"just SOI", {0xFF, 0xD8}},
+      {"not a JPEG", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}},
+      {"ends before the frame", noFrame},
+      {"bad Huffman table", badTable},
+      {"65000 x 65000 pixels", WithFrameSize(good, 65000, 65000)},
+      {"zero width", WithFrameSize(good, 0, 32)},
+  };
+  for (const auto& c : cases) {
+    Picture picture(Picture::Format::Jpeg, 2, 2, 24);
+    EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture)) << c.name;
+    EXPECT_TRUE(picture.isEmpty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace pixmere

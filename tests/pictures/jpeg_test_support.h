@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pictures/picture.h"
+
+// Fixtures for the JPEG tests, made at run time with libjpeg itself.
+
+namespace pixmere::test {
+
+struct JpegFixture {
+  int width = 0;
+  int height = 0;
+  int components = 3;  // of the samples given: 1 grey, 3 RGB, 4 CMYK
+  std::vector<uint8_t> samples;
+  int quality = 75;
+  // For 4 components: store YCCK instead of CMYK, and whether to write the Adobe marker.
+  bool ycck = false;
+  bool adobeMarker = true;
+};
+
+// Compressed with libjpeg's defaults apart from the fixture's choices.
+std::vector<uint8_t> EncodeJpeg(const JpegFixture& fixture);
+
+// libjpeg's own decode to RGB (3 bytes a pixel, rows top-down), as djpeg would give it.
+std::vector<uint8_t> DecodeJpegToRgb(const std::vector<uint8_t>& jpeg, int* width, int* height);
+
+// A smooth picture with some texture, so that every part of the decoder has work to do.
+std::vector<uint8_t> GradientRgb(int width, int height);
+
+// The picture's 24-bit rows as RGB (3 bytes a pixel, no padding).
+std::vector<uint8_t> PictureRgb(const Picture& picture);
+
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A fresh empty directory under TMPDIR (each test program runs with a private one).
+std::string MakeTempDirectory();
+
+}  // namespace pixmere::test
