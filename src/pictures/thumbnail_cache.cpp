@@ -1,0 +1,116 @@
+#include "pictures/thumbnail_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <utility>
+
+#include "pictures/generic_icon.h"
+#include "pictures/thumbnail_geometry.h"
+
+namespace pixmere {
+namespace {
+
+// Larger boxes than this are no thumbnails; a damaged setting must not allocate gigabytes.
+constexpr int kLargestBox = 4096;
+
+bool IsUsableBox(int width, int height) {
+  return width > 0 && height > 0 && width <= kLargestBox && height <= kLargestBox;
+}
+
+std::optional<struct stat> StatOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+bool Earlier(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A thumbnail older than its picture shows a picture that was replaced under the same name.
+bool IsOlderThanPicture(const std::string& thumbPath, const std::string& path) {
+  const auto thumb = StatOf(thumbPath);
+  const auto picture = StatOf(path);
+  return thumb && picture && Earlier(thumb->st_mtim, picture->st_mtim);
+}
+
+std::unique_ptr<Picture> LoadIfBoxSized(const std::string& thumbPath, const ThumbnailOptions& options) {
+  auto thumb = LoadPicture(thumbPath, nullptr);
+  if (thumb && thumb->width() == options.boxWidth && thumb->height() == options.boxHeight) return thumb;
+  return nullptr;
+}
+
+}  // namespace
+
+ThumbnailCache::ThumbnailCache(IconProvider icons, WaitFunction wait)
+    : icons_(std::move(icons)), wait_(std::move(wait)) {}
+
+std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& path,
+                                                            const ThumbnailOptions& options,
+                                                            ThumbnailOutcome* outcome) const {
+  const std::string thumbPath = ThumbnailPathOf(path);
+  ThumbnailOutcome how = ThumbnailOutcome::Reused;
+  std::unique_ptr<Picture> thumb;
+  if (!IsOlderThanPicture(thumbPath, path)) thumb = LoadIfBoxSized(thumbPath, options);
+  if (!thumb) {
+    how = ThumbnailOutcome::Made;
+    if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight))
+      thumb = LoadPicture(thumbPath, nullptr);
+    if (!thumb) how = ThumbnailOutcome::Failed;
+  }
+  // With thumbnails not kept, the file has served its purpose, and one left from earlier goes too.
+  if (!options.saveThumbnails) ::unlink(thumbPath.c_str());
+  if (outcome) *outcome = how;
+  return thumb;
+}
+
+bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth,
+                                         int boxHeight) const {
+  if (!IsUsableBox(boxWidth, boxHeight)) return false;
+  try {
+    WaitUntilReadable(path, wait_);
+    // Taken before decoding: if the picture changes while it is decoded, the thumbnail must
+    // still count as older than it.
+    const auto pictureStat = StatOf(path);
+
+    std::unique_ptr<Picture> source;
+    // Only regular files are opened: a pipe or a device in a download directory would block.
+    if (pictureStat && S_ISREG(pictureStat->st_mode)) source = LoadPicture(path, nullptr);
+    if (!source || source->isEmpty()) source = IconPicture(path);
+    if (!source || source->isEmpty()) return false;
+
+    Picture box = WhitePicture(Picture::Format::Jpeg, boxWidth, boxHeight);
+    DrawNearest(*source, box, PlaceInBox(source->width(), source->height(), boxWidth, boxHeight));
+    source.reset();
+    if (box.SaveToFile(thumbPath) != 0) return false;
+
+    // A picture dated in the future would otherwise make its thumbnail look stale every time.
+    if (pictureStat) {
+      const auto thumbStat = StatOf(thumbPath);
+      if (thumbStat && Earlier(thumbStat->st_mtim, pictureStat->st_mtim)) {
+        const timespec times[2] = {{0, UTIME_OMIT}, pictureStat->st_mtim};
+        ::utimensat(AT_FDCWD, thumbPath.c_str(), times, 0);
+      }
+    }
+    return true;
+  } catch (...) {
+    // Out of memory for a huge picture, or any other failure: no thumbnail, nothing reported.
+    return false;
+  }
+}
+
+std::unique_ptr<Picture> ThumbnailCache::IconPicture(const std::string& path) const {
+  if (icons_) {
+    try {
+      if (auto icon = icons_(path); icon && !icon->isEmpty()) return icon;
+    } catch (...) {
+      // An icon theme that fails gives way to the built-in icon.
+    }
+  }
+  return GenericIconPicture();
+}
+
+}  // namespace pixmere

@@ -1,0 +1,1 @@
+pixmere_add_core_test(prefetch_worker_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/prefetch_worker_test.cpp)
