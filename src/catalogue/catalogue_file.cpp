@@ -64,7 +64,9 @@ int Catalogue::SaveCatalogue() {
   std::string buffer;
   buffer.reserve(kWriteBlock + 4096);
   for (const ImageEntry& e : entries_) {
-    if (e.isDeleted || e.isScanned) continue;
+    // A record with an empty path names no file, and written out it would read back as another
+    // record (a line starting with a comma loses that comma), so it is left out.
+    if (e.isDeleted || e.isScanned || e.path.empty()) continue;
     AppendRecordLine(buffer, e);
     if (buffer.size() >= kWriteBlock) {
       if (!replacer.Write(buffer)) return 1;
@@ -97,7 +99,12 @@ bool Catalogue::MergeWithFile() {
   for (ImageEntry& e : entries_) {
     const std::string key = LowerAscii(e.path);
     if (const auto it = keptByKey.find(key); it != keptByKey.end() && !used[it->second]) {
-      e = kept[it->second];
+      // The entry in memory wins, but it may have been made without the file's record (by the
+      // scan, say), so texts it lacks come from the file.
+      ImageEntry& mine = kept[it->second];
+      if (mine.subject.empty()) mine.subject = std::move(e.subject);
+      if (mine.newsgroup.empty()) mine.newsgroup = std::move(e.newsgroup);
+      e = std::move(mine);
       used[it->second] = true;
     } else if (const auto dead = deletedKeys.find(key); dead != deletedKeys.end()) {
       e.isDeleted = true;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "frame/command_target.h"
+
+class QWidget;
+
+// The program's one document: the catalogue of pictures, the current directory and the dirty
+// flag, with the window-side duties around them (closing saves the catalogue when it changed,
+// Escape puts the focus back on the list). Owned by the main frame for the whole run; GUI thread
+// only.
+
+namespace pixmere {
+
+class CPixmereDoc : public QObject, public CommandTarget {
+  Q_OBJECT
+
+ public:
+  explicit CPixmereDoc(QObject* parent = nullptr);
+  // The link files in programDirectory (ends with '/'), for tests.
+  CPixmereDoc(std::string programDirectory, QObject* parent);
+
+  Catalogue& catalogue() { return catalogue_; }
+  const Catalogue& catalogue() const { return catalogue_; }
+  bool dirty() const { return catalogue_.dirty(); }
+
+  // The list pane: where Escape puts the focus while no picture is shown.
+  void SetListWidget(QWidget* list) { listWidget_ = list; }
+
+  // The directory bar chose a directory.
+  void SetDirectory(const std::string& directory, bool scanNow);
+
+  // Writes the catalogue file when it changed: 0 when done or nothing to do, 1 when the write
+  // failed (dirty then stays set). Called once, when the main window closes.
+  int OnCloseDocument();
+
+  bool Handles(int id) const override;
+  void Execute(int id) override;
+
+ private:
+  Catalogue catalogue_;
+  QWidget* listWidget_ = nullptr;
+  bool closed_ = false;
+};
+
+}  // namespace pixmere

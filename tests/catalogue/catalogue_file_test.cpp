@@ -1,0 +1,243 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "catalogue/catalogue.h"
+#include "temp_files.h"
+
+namespace pixmere {
+namespace {
+
+using testing::Exists;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Holds the newsreader's lock on a file for as long as it lives.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+size_t FilesIn(const std::string& directory) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(directory)) ++n;
+  return n;
+}
+
+TEST(CatalogueFile, LoadReadsLineEndsOfEitherKindAndTheLastLineWithout) {
+  TempDir home;
+  WriteFile(home / "images.txt", "/dl/a.jpg,s1,g,1,2,0\r\n/dl/b.jpg,s2,g,3,4,1\n/dl/c.jpg,s3\r,g,5,6,0");
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  ASSERT_EQ(c.count(), 3);
+  EXPECT_EQ(c.entry(0).subject, "s1");
+  EXPECT_EQ(c.entry(1).subject, "s2");
+  EXPECT_EQ(c.entry(2).subject, "s3\r");  // a CR not before LF is a byte of the text
+  EXPECT_EQ(c.entry(2).decodeTime, 6);
+  EXPECT_TRUE(c.loadedWhole());
+  EXPECT_FALSE(c.dirty());
+}
+
+TEST(CatalogueFile, SaveWritesLiveUnscannedEntriesWithCrLfAndKeepsBytes) {
+  TempDir home;
+  const char bytes[] =
+      "/dl/x\\,y.jpg,A subject\\, with comma,alt.pics,1234,900,1\r\n"
+      "/DL/Mixed Case.JPG,caf\xc3\xa9 \xff\xfe bad utf-8,alt.b,1,2,0\r\n"
+      "/dl/nul.jpg,a\0b,g,3,4,0\r\n";
+  const std::string original(bytes, sizeof bytes - 1);
+  WriteFile(home / "images.txt", original);
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  ASSERT_EQ(c.count(), 3);
+  EXPECT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(home / "images.txt"), original);
+
+  c.entry(1).isDeleted = true;
+  ImageEntry scanned;
+  scanned.path = "/dl/scanned.jpg";
+  scanned.isScanned = true;
+  c.AddEntry(scanned);
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  c.LoadCatalogue();
+  ASSERT_EQ(c.count(), 2);
+  EXPECT_EQ(c.entry(1).subject, std::string("a\0b", 3));
+  EXPECT_EQ(FilesIn(home.path()), 1u);  // no temporary file left behind
+}
+
+TEST(CatalogueFile, DuplicateLinesAreDroppedAtTheNextSave) {
+  TempDir home;
+  WriteFile(home / "images.txt", "/DL/A.JPG,s,g,1,2,0\r\n/dl/a.jpg,t,h,3,4,0\r\n");
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  EXPECT_EQ(c.count(), 1);
+  EXPECT_TRUE(c.dirty());
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(home / "images.txt"), "/DL/A.JPG,s,g,1,2,0\r\n");
+}
+
+TEST(CatalogueFile, ProgressEveryFiftyLines) {
+  TempDir home;
+  std::string content;
+  for (int i = 0; i < 101; ++i) content += "/dl/" + std::to_string(i) + ".jpg\n";
+  WriteFile(home / "images.txt", content);
+  Catalogue c(home.dir());
+  std::vector<std::string> texts;
+  c.statusText = [&](const std::string& t) { texts.push_back(t); };
+  c.LoadCatalogue();
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"Reading database...", "Reading database... 0 lines",
+                                      "Reading database... 50 lines", "Reading database... 100 lines", ""}));
+}
+
+TEST(CatalogueFile, MissingFileGivesAnEmptyCatalogue) {
+  TempDir home;
+  Catalogue c(home.dir());
+  c.AddRecordLine("/dl/old.jpg");
+  c.LoadCatalogue();
+  EXPECT_EQ(c.count(), 0);
+  EXPECT_TRUE(c.loadedWhole());
+  EXPECT_FALSE(c.IsKnownPath("/dl/old.jpg"));
+}
+
+TEST(CatalogueFile, BadInputNeverLosesWhatWasReadable) {
+  TempDir home;
+  std::mt19937 random(20261218);
+  std::string content = "/dl/first.jpg,s,g,1,2,0\r\n";
+  std::string garbage(64 * 1024, '\0');
+  for (char& b : garbage) b = static_cast<char>(random() & 0xff);
+  content += garbage + "\n";
+  const std::string longSubject(5 * 1024 * 1024, 'S');
+  content += "/dl/long.jpg," + longSubject + ",g,7,8,0\r\n";
+  content += "/dl/\xc0\xaf\xed\xa0\x80.jpg,,,,,\n";
+  content += "\\\\\\";  // nothing but backslashes, no line end
+  WriteFile(home / "images.txt", content);
+
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  ASSERT_GE(c.count(), 4);
+  EXPECT_EQ(c.FindByPath("/dl/first.jpg"), 0);
+  const int longIndex = c.FindByPath("/dl/long.jpg");
+  ASSERT_NE(longIndex, -1);
+  EXPECT_EQ(c.entry(longIndex).subject.size(), longSubject.size());
+  EXPECT_EQ(c.entry(longIndex).size, 7);
+  EXPECT_NE(c.FindByPath("/dl/\xc0\xaf\xed\xa0\x80.jpg"), -1);
+  EXPECT_NE(c.FindByPath("\\"), -1);
+
+  // Whatever was read is written back and reads back the same, except a record with an empty
+  // path: it names no file, and written out its subject would read back as the path.
+  std::vector<ImageEntry> before;
+  for (const ImageEntry& e : c.entries())
+    if (!e.path.empty()) before.push_back(e);
+  ASSERT_LT(before.size(), c.entries().size());  // the garbage holds such lines
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  c.LoadCatalogue();
+  ASSERT_EQ(c.count(), static_cast<int>(before.size()));
+  for (int i = 0; i < c.count(); ++i) {
+    EXPECT_EQ(c.entry(i).path, before[i].path) << i;
+    EXPECT_EQ(c.entry(i).subject, before[i].subject) << i;
+    EXPECT_EQ(c.entry(i).newsgroup, before[i].newsgroup) << i;
+    EXPECT_EQ(c.entry(i).size, before[i].size) << i;
+    EXPECT_EQ(c.entry(i).decodeTime, before[i].decodeTime) << i;
+    EXPECT_EQ(c.entry(i).isProtected != 0, before[i].isProtected != 0) << i;
+  }
+}
+
+TEST(CatalogueFile, LockedCatalogueIsNotOverwrittenWithThePartReadInstead) {
+  TempDir home;
+  WriteFile(home / "images.txt", "/dl/a.jpg,s,g,1,2,1\r\n/dl/b.jpg,s,g,3,4,0\r\n");
+  Catalogue c(home.dir());
+  {
+    HeldLock newsreader(home / "images.txt");
+    ASSERT_TRUE(newsreader.locked());
+    c.LoadCatalogue();
+    EXPECT_EQ(c.count(), 0);
+    EXPECT_FALSE(c.loadedWhole());
+    c.AddRecordLine("/dl/new.jpg,n,g,5,6,0");
+    c.SetDirty();
+    EXPECT_EQ(c.SaveCatalogue(), 1);  // still locked: nothing written
+  }
+  EXPECT_EQ(ReadFile(home / "images.txt"), "/dl/a.jpg,s,g,1,2,1\r\n/dl/b.jpg,s,g,3,4,0\r\n");
+  // Once free, the file is read again and the new record goes on top of it.
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(home / "images.txt"),
+            "/dl/a.jpg,s,g,1,2,1\r\n/dl/b.jpg,s,g,3,4,0\r\n/dl/new.jpg,n,g,5,6,0\r\n");
+}
+
+TEST(CatalogueFile, MergeKeepsChangesMadeWhileTheFileWasLocked) {
+  TempDir home;
+  WriteFile(home / "images.txt", "/dl/a.jpg,s,g,1,2,0\r\n/dl/b.jpg,s,g,3,4,0\r\n");
+  Catalogue c(home.dir());
+  {
+    HeldLock newsreader(home / "images.txt");
+    c.LoadCatalogue();
+    // The list met a.jpg (a scanned entry, since the catalogue seemed empty), the user
+    // protected it, and deleted b.jpg.
+    ImageEntry a{"/dl/a.jpg", "", "", 1, 2, 1, false, false};
+    c.AddEntry(a);
+    c.DeleteEntryFile(c.AddEntry(ImageEntry{"/dl/b.jpg", "", "", 3, 4, 0, false, false}));
+  }
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(home / "images.txt"), "/dl/a.jpg,s,g,1,2,1\r\n");
+  EXPECT_FALSE(c.IsKnownPath("/dl/b.jpg"));
+}
+
+TEST(CatalogueFile, LockedByTheNewsreaderTheSaveFailsAndTheFileStays) {
+  TempDir home;
+  WriteFile(home / "images.txt", "/dl/a.jpg\r\n");
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  c.AddRecordLine("/dl/b.jpg");
+  HeldLock newsreader(home / "images.txt");
+  EXPECT_EQ(c.SaveCatalogue(), 1);
+  EXPECT_EQ(ReadFile(home / "images.txt"), "/dl/a.jpg\r\n");
+}
+
+TEST(CatalogueFile, FullDiskLeavesTheOldFileWhole) {
+  TempDir home;
+  WriteFile(home / "images.txt", "/dl/old.jpg,s,g,1,2,0\r\n");
+  ::chmod((home / "images.txt").c_str(), 0640);
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  for (int i = 0; i < 200000; ++i)
+    c.AddRecordLine("/dl/new" + std::to_string(i) + ".jpg,subject,group,1,2,0");
+  size_t written = 0;
+  c.writeFunction = [&](int fd, const void* data, size_t size) -> ssize_t {
+    if (written > 1000000) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t n = ::write(fd, data, std::min<size_t>(size, 300000));  // short writes too
+    if (n > 0) written += static_cast<size_t>(n);
+    return n;
+  };
+  EXPECT_EQ(c.SaveCatalogue(), 1);
+  EXPECT_EQ(ReadFile(home / "images.txt"), "/dl/old.jpg,s,g,1,2,0\r\n");
+  EXPECT_EQ(FilesIn(home.path()), 1u);
+
+  c.writeFunction = nullptr;
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  struct stat st;
+  ASSERT_EQ(::stat((home / "images.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replacement keeps the file's permissions
+  c.LoadCatalogue();
+  EXPECT_EQ(c.count(), 200001);
+}
+
+}  // namespace
+}  // namespace pixmere

@@ -1,0 +1,1 @@
+pixmere_add_core_test(link_files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/link_files_test.cpp)

@@ -1,0 +1,176 @@
+// pixmere-catalogue: the catalogue's command line, for people with large catalogues and for
+// scripts. It works on the files of the program directory exactly as the browser does.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "app/ascii_case.h"
+#include "app/file_helpers.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/entry_rules.h"
+#include "catalogue/line_format.h"
+#include "link/link_files.h"
+
+namespace pixmere {
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+const char kUsage[] =
+    "Usage: pixmere-catalogue refresh [--session-start SECONDS] DIR\n"
+    "       pixmere-catalogue stats\n"
+    "       pixmere-catalogue --help\n"
+    "\n"
+    "Works on images.txt and add.txt in the program directory ($PIXMERE_HOME, else the\n"
+    "program's directory when writable, else $XDG_DATA_HOME/Zembrant/Image Pixmere/).\n"
+    "\n"
+    "refresh  does what the browser's Refresh and the list of DIR do to the files: reads\n"
+    "         images.txt, takes the records of add.txt (and empties it), scans DIR for files\n"
+    "         the catalogue does not know, marks the catalogued files of DIR that are gone as\n"
+    "         dead, and writes images.txt when anything changed. With --session-start, only\n"
+    "         entries decoded at or after SECONDS are checked, as with \"This Session Only\".\n"
+    "stats    prints the number of entries, of directories and of dead entries (catalogued\n"
+    "         files that are gone).\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (a file locked or not writable), 2 bad usage.\n";
+
+int BadUsage(const char* why) {
+  std::fprintf(stderr, "pixmere-catalogue: %s\n%s", why, kUsage);
+  return kBadUsage;
+}
+
+// The directory as the catalogue holds paths: absolute, without a final '/' except the root.
+std::string AbsoluteDirectory(std::string directory) {
+  if (directory.empty() || directory[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return directory;
+    std::string base(cwd);
+    std::free(cwd);
+    directory = directory.empty() || directory == "." ? base : base + (base == "/" ? "" : "/") + directory;
+  }
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return directory;
+}
+
+int Refresh(const std::string& directory, bool sessionOnly, int32_t sessionStart) {
+  Catalogue catalogue;
+  catalogue.SetDirectory(directory, false);
+  const Catalogue::RefreshReport report = catalogue.Refresh();
+  const std::vector<int> visible =
+      VisibleEntries(catalogue.entries(), catalogue.directory(), sessionOnly, sessionStart);
+  const std::vector<int> dead = catalogue.MarkMissingEntries(catalogue.directory(), visible);
+
+  int status = kDone;
+  const char* saved = "no";
+  if (catalogue.dirty()) {
+    if (catalogue.SaveCatalogue() == 0) {
+      catalogue.SetDirty(false);
+      saved = "yes";
+    } else {
+      saved = "failed";
+      status = kFailed;
+    }
+  }
+  std::printf("loaded: %d\n", report.loadedLines);
+  std::printf("from add.txt: %zu\n", report.addedFromAddFile.size());
+  std::printf("scanned: %d\n", report.scanned);
+  std::printf("marked dead: %zu\n", dead.size());
+  std::printf("saved: %s\n", saved);
+  if (!catalogue.loadedWhole())
+    std::fprintf(stderr, "pixmere-catalogue: %s could not be read whole (in use by another program?)\n",
+                 catalogue.cataloguePath().c_str());
+  if (report.addFileStatus == kAddFileFailed) {
+    std::fprintf(stderr, "pixmere-catalogue: %s could not be read (in use by another program?)\n",
+                 catalogue.addFilePath().c_str());
+    status = kFailed;
+  }
+  if (status != kDone && std::strcmp(saved, "failed") == 0)
+    std::fprintf(stderr, "pixmere-catalogue: %s could not be written\n", catalogue.cataloguePath().c_str());
+  return status;
+}
+
+int Stats() {
+  Catalogue catalogue;
+  catalogue.LoadCatalogue();
+  if (!catalogue.loadedWhole()) {
+    std::fprintf(stderr, "pixmere-catalogue: %s could not be read (in use by another program?)\n",
+                 catalogue.cataloguePath().c_str());
+    return kFailed;
+  }
+  // One directory read per directory rather than one status query per entry.
+  std::unordered_map<std::string, std::vector<int>> byDirectory;
+  for (int i = 0; i < catalogue.count(); ++i)
+    byDirectory[LowerAscii(DirectoryOf(catalogue.entry(i).path, false))].push_back(i);
+  size_t dead = 0;
+  size_t unreadable = 0;
+  for (const auto& [key, indices] : byDirectory) {
+    const std::string& directory = DirectoryOf(catalogue.entry(indices.front()).path, false);
+    const auto names = DirectoryNameSet(directory.empty() ? "/" : directory);
+    if (!names) {
+      ++unreadable;
+      dead += indices.size();
+      continue;
+    }
+    for (const int i : indices)
+      if (!names->count(LowerAscii(FileNameOf(catalogue.entry(i).path)))) ++dead;
+  }
+  std::printf("lines: %d\n", catalogue.lastLoadLines());
+  std::printf("entries: %d\n", catalogue.count());
+  std::printf("directories: %zu\n", byDirectory.size());
+  std::printf("dead: %zu\n", dead);
+  std::printf("missing directories: %zu\n", unreadable);
+  return kDone;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return BadUsage("no command given");
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::fputs(kUsage, stdout);
+    return kDone;
+  }
+  if (args[0] == "stats") {
+    if (args.size() != 1) return BadUsage("stats takes no arguments");
+    return Stats();
+  }
+  if (args[0] == "refresh") {
+    bool sessionOnly = false;
+    int32_t sessionStart = 0;
+    std::string directory;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--session-start") {
+        if (++i == args.size()) return BadUsage("--session-start needs a number of seconds");
+        char* end = nullptr;
+        errno = 0;
+        const long long value = std::strtoll(args[i].c_str(), &end, 10);
+        if (args[i].empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+          return BadUsage("--session-start needs a number of seconds");
+        sessionOnly = true;
+        sessionStart = static_cast<int32_t>(value);
+      } else if (!directory.empty()) {
+        return BadUsage("refresh takes one directory");
+      } else {
+        directory = args[i];
+      }
+    }
+    if (directory.empty()) return BadUsage("refresh needs a directory");
+    return Refresh(AbsoluteDirectory(directory), sessionOnly, sessionStart);
+  }
+  return BadUsage(("unknown command: " + args[0]).c_str());
+}
+
+}  // namespace
+}  // namespace pixmere
+
+int main(int argc, char** argv) {
+  return pixmere::Main(argc, argv);
+}
