@@ -1,0 +1,97 @@
+#include "pictures/bmp_rle.h"
+
+#include <algorithm>
+
+namespace pixmere {
+namespace {
+
+// Writes pixels into one row of the picture, 8 or 4 bits each.
+class RowWriter {
+ public:
+  RowWriter(Picture& picture, bool fourBit) : picture_(picture), fourBit_(fourBit) {}
+
+  void Put(int fileRow, int x, uint8_t index) {
+    uint8_t* row = picture_.row(picture_.height() - 1 - fileRow);
+    if (!fourBit_) {
+      row[x] = index;
+      return;
+    }
+    uint8_t& pair = row[x / 2];
+    pair = (x % 2 == 0) ? static_cast<uint8_t>((pair & 0x0F) | (index << 4))
+                        : static_cast<uint8_t>((pair & 0xF0) | index);
+  }
+
+ private:
+  Picture& picture_;
+  bool fourBit_;
+};
+
+}  // namespace
+
+bool ExpandBmpRle(const uint8_t* data, size_t size, bool fourBit, size_t colours, Picture& picture) {
+  const int width = picture.width();
+  const int height = picture.height();
+  RowWriter writer(picture, fourBit);
+  int x = 0;
+  int y = 0;
+  size_t at = 0;
+  // The index of pixel i of a run whose byte is value: RLE4 alternates its two nibbles.
+  auto indexOf = [fourBit](uint8_t value, int i) -> uint8_t {
+    if (!fourBit) return value;
+    return (i % 2 == 0) ? static_cast<uint8_t>(value >> 4) : static_cast<uint8_t>(value & 0x0F);
+  };
+
+  while (size - at >= 2) {
+    const int count = data[at];
+    const uint8_t value = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      // An encoded run of count pixels.
+      if (y >= height || count > width - x) return false;
+      for (int i = 0; i < count; ++i) {
+        const uint8_t index = indexOf(value, i);
+        if (index >= colours) return false;
+        writer.Put(y, x + i, index);
+      }
+      x += count;
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of line
+        x = 0;
+        ++y;
+        break;
+      case 1:  // end of bitmap
+        return true;
+      case 2: {  // delta: move right and up
+        if (size - at < 2) return false;
+        const int dx = data[at];
+        const int dy = data[at + 1];
+        at += 2;
+        if (dx > width - x || dy > height - y) return false;
+        x += dx;
+        y += dy;
+        break;
+      }
+      default: {  // an absolute run of value pixels, padded to an even number of bytes
+        const int pixels = value;
+        const size_t bytes = fourBit ? (static_cast<size_t>(pixels) + 1) / 2 : static_cast<size_t>(pixels);
+        const size_t padded = (bytes + 1) & ~size_t{1};
+        if (size - at < bytes || y >= height || pixels > width - x) return false;
+        for (int i = 0; i < pixels; ++i) {
+          const uint8_t byte = data[at + (fourBit ? static_cast<size_t>(i / 2) : static_cast<size_t>(i))];
+          const uint8_t index = fourBit ? indexOf(byte, i) : byte;
+          if (index >= colours) return false;
+          writer.Put(y, x + i, index);
+        }
+        x += pixels;
+        at += std::min(padded, size - at);
+        break;
+      }
+    }
+  }
+  // Some writers end the data after the last row's end of line, without the end-of-bitmap code.
+  return y >= height;
+}
+
+}  // namespace pixmere
