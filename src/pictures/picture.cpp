@@ -1,6 +1,8 @@
 #include "pictures/picture.h"
 
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace pixmere {
@@ -15,6 +17,16 @@ void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The bytes of a width x height picture; throws rather than wrap round for sizes no memory holds.
+size_t CheckedPixelBytes(int width, int height, int bitsPerPixel) {
+  if (width < 0 || height < 0 || bitsPerPixel < 0 || bitsPerPixel > 32)
+    throw std::invalid_argument("bad picture size or depth");
+  const size_t stride = Picture::StrideFor(width, bitsPerPixel);
+  if (height != 0 && stride > std::numeric_limits<size_t>::max() / static_cast<size_t>(height))
+    throw std::length_error("picture too large");
+  return stride * static_cast<size_t>(height);
+}
+
 }  // namespace
 
 Picture::Picture(Format format, int width, int height, int bitsPerPixel)
@@ -23,7 +35,7 @@ Picture::Picture(Format format, int width, int height, int bitsPerPixel)
       height_(height),
       bitsPerPixel_(bitsPerPixel),
       stride_(StrideFor(width, bitsPerPixel)),
-      pixels_(stride_ * static_cast<size_t>(height)) {
+      pixels_(CheckedPixelBytes(width, height, bitsPerPixel)) {
   MakeInfoHeader();
 }
 
