@@ -1,3 +1,4 @@
 # The settings hive, the settings store, the migration of the former tree and pixmere-reg.
 pixmere_add_core_test(app_hive_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hive_test.cpp)
 pixmere_add_core_test(app_settings_store_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_store_test.cpp)
+pixmere_add_core_test(app_migration_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/migration_test.cpp)

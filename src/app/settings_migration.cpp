@@ -1,0 +1,106 @@
+#include "app/settings_migration.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "app/ascii_case.h"
+#include "app/registry_hive.h"
+#include "app/settings_dump.h"
+
+namespace pixmere {
+namespace {
+
+// The loops below give up after this many steps, so that a key that will not go away cannot
+// keep them turning.
+constexpr int kDeleteStepLimit = 1000;
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool ReadAll(const std::string& file, std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+// A fresh directory only this user can enter, so no one can put a link or a file of theirs
+// where the dump goes.
+std::string MakePrivateDirectory() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pixmere-migration.XXXXXX";
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+}  // namespace
+
+void MigrateSettings(RegistryHive& hive) {
+  std::string dump;
+  DumpKey(hive, true, kFormerSettingsRoot, kSettingsRoot, dump);
+
+  const std::string dir = MakePrivateDirectory();
+  if (dir.empty()) return;
+  const std::string file = dir + "/" + kTransferFileName;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool written = fd >= 0 && WriteAll(fd, dump);
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+
+  // The dump is read back from the file itself; a file that cannot be read back moves nothing
+  // and so must not let the former tree be deleted.
+  std::string readBack;
+  if (written && ReadAll(file, readBack) &&
+      LoadDumpBytes(readBack, [&](bool machine) { return machine ? nullptr : &hive; }) == 0)
+    DeleteKeyTree(hive, kFormerSettingsRoot);
+  ::unlink(file.c_str());
+  ::rmdir(dir.c_str());
+}
+
+void DeleteKeyTree(RegistryHive& hive, std::string_view path) {
+  if (!hive.KeyExists(path)) return;
+  int steps = 0;
+  for (;;) {
+    const auto value = hive.EnumValue(path, 0);
+    if (!value) break;
+    hive.DeleteValue(path, value->name);
+    if (steps++ > kDeleteStepLimit) break;
+  }
+
+  for (size_t index = 0;;) {
+    const auto name = hive.EnumKey(path, index);
+    if (!name || steps > kDeleteStepLimit) break;
+    ++steps;
+    if (EqualsNoCase(*name, "storage")) {
+      ++index;
+      continue;
+    }
+    const std::string subkey = std::string(path) + '\\' + *name;
+    DeleteKeyTree(hive, subkey);
+    // A subkey kept for a "storage" key below it is passed over; trying it again would never
+    // remove it and would leave the subkeys after it undeleted.
+    if (hive.KeyExists(subkey)) ++index;
+  }
+  hive.DeleteKey(path);
+}
+
+}  // namespace pixmere
