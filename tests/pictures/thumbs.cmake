@@ -2,3 +2,4 @@ pixmere_add_core_test(prefetch_worker_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pre
 pixmere_add_core_test(thumbnail_geometry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_geometry_test.cpp)
 pixmere_add_core_test(thumbnail_files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_files_test.cpp)
 pixmere_add_core_test(wallpaper_command_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wallpaper_command_test.cpp)
+pixmere_add_core_test(thumbnail_cache_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_cache_test.cpp)
