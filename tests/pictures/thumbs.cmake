@@ -3,3 +3,4 @@ pixmere_add_core_test(thumbnail_geometry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/
 pixmere_add_core_test(thumbnail_files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_files_test.cpp)
 pixmere_add_core_test(wallpaper_command_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wallpaper_command_test.cpp)
 pixmere_add_core_test(thumbnail_cache_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_cache_test.cpp)
+pixmere_add_core_test(wallpaper_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wallpaper_test.cpp)
