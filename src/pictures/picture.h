@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pictures/pixel_allocator.h"
+
 // A decoded picture in memory, as every part of the program draws, scales, copies or saves it.
 // Rows are stored top-down (the first row in memory is the top of the picture), each padded to a
 // multiple of 4 bytes, so the ui can wrap them in a QImage without copying: 24-bit pixels are
@@ -88,7 +90,7 @@ class Picture {
   size_t stride_ = 0;
   std::vector<uint8_t> header_;
   std::vector<ColourEntry> colourTable_;
-  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t, PixelAllocator<uint8_t>> pixels_;
   bool halftone_ = false;
 };
 
