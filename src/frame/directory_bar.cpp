@@ -1,0 +1,173 @@
+#include "frame/directory_bar.h"
+
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "app/browse_for_folder.h"
+#include "app/file_helpers.h"
+#include "app/settings_store.h"
+#include "resources/string_table.h"
+
+namespace pixmere {
+namespace {
+
+constexpr const char* kBarTitle = "Choose Directory";
+constexpr const char* kMoreItem = "More...";
+constexpr const char* kComboPrompt = "Set the directory filter";
+constexpr const char* kComboTip = "Directory Filter";
+// Wide enough for a usual path; the bar stretches the list when it has room.
+constexpr int kComboMinimumWidth = 300;
+
+// A directory as the user sees it. Bytes that are not UTF-8 show as replacement characters, and
+// control characters (a newline in a name) as their visible control pictures, so that one item
+// stays one line. The item keeps the original bytes.
+QString DisplayName(const std::string& directory) {
+  QString text = QFile::decodeName(QByteArray::fromStdString(directory));
+  for (QChar& c : text)
+    if (c.unicode() < 0x20) c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
+  return text;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The first-run choice: the newsreader's "download" folder in the program directory, else the
+// user's Pictures directory, else the program directory itself.
+std::vector<std::string> FirstRunCandidates() {
+  const std::string programDirectory = ProgramDirectory();
+  std::vector<std::string> candidates{programDirectory + "download"};
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  // Without a Pictures entry in user-dirs.dirs the location may be the home directory itself.
+  if (!pictures.isEmpty() && pictures != QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
+    candidates.push_back(QFile::encodeName(pictures).toStdString());
+  if (programDirectory.size() > 1)
+    candidates.push_back(programDirectory.substr(0, programDirectory.size() - 1));
+  return candidates;
+}
+
+// A closed list ignores the mouse wheel: rolling it over the bar would change the directory and
+// start a scan at every notch.
+class WheelGuard : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel) {
+      event->ignore();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+CDirectoryBar::CDirectoryBar(SettingsStore& settings, QWidget* parent)
+    : QToolBar(QString::fromUtf8(kBarTitle), parent), settings_(settings) {
+  setObjectName(QString::fromUtf8(kObjectName));
+  combo_ = new QComboBox(this);
+  combo_->setObjectName(QStringLiteral("directoryCombo"));
+  combo_->setProperty("controlId", kComboId);
+  combo_->setEditable(false);
+  combo_->setMaxVisibleItems(DirectoryList::kMaxDirectories + 1);
+  combo_->setMinimumWidth(kComboMinimumWidth);
+  combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  combo_->setStatusTip(QString::fromUtf8(kComboPrompt));
+  combo_->setToolTip(QString::fromUtf8(kComboTip));
+  combo_->installEventFilter(new WheelGuard(combo_));
+  addWidget(combo_);
+  Rebuild(-1);
+  connect(combo_, &QComboBox::activated, this, [this](int index) { SelectDirectory(index, true); });
+}
+
+CDirectoryBar::~CDirectoryBar() {
+  directories_.Save(settings_);
+}
+
+void CDirectoryBar::LoadDirectories() {
+  directories_.Load(settings_);
+  if (!directories_.empty()) {
+    seeded_ = true;
+  } else if (const std::string first = FirstExistingDirectory(FirstRunCandidates(), IsDirectory);
+             !first.empty()) {
+    // Not seeded: the first catalogue load still adds the directories of its records.
+    directories_.Add(first);
+  }
+  Rebuild(-1);
+}
+
+int CDirectoryBar::ItemCount() const {
+  return directories_.size() + 1;
+}
+
+int CDirectoryBar::FindDirectory(std::string_view path) const {
+  return directories_.Find(path);
+}
+
+std::string CDirectoryBar::DirectoryAt(int index) const {
+  return directories_.At(index);
+}
+
+int CDirectoryBar::SelectedDirectoryIndex() const {
+  return combo_->currentIndex();
+}
+
+void CDirectoryBar::AddDirectory(const std::string& path) {
+  int selected = SelectedDirectoryIndex();
+  const bool wasFull = directories_.size() >= DirectoryList::kMaxDirectories;
+  if (!directories_.Add(path)) return;
+  // The selection stays on its item: one place down, or gone when it was the dropped tenth.
+  if (selected >= 0) {
+    if (wasFull && selected == DirectoryList::kMaxDirectories - 1)
+      selected = -1;
+    else if (wasFull && selected == DirectoryList::kMaxDirectories)
+      selected = directories_.size();  // "More..."
+    else
+      ++selected;
+  }
+  Rebuild(selected);
+}
+
+void CDirectoryBar::SelectDirectory(int index, bool scanNow) {
+  if (index == ItemCount() - 1) {
+    combo_->setCurrentIndex(0);
+    std::string path = directories_.At(0);
+    if (!BrowseForFolder(this, path, kStrDirectoryToOpen)) return;
+    index = directories_.Find(path);
+    if (index < 0) {
+      directories_.Add(path);
+      index = 0;
+    } else if (directories_.At(index) != path) {
+      // Letter case matters on disk: open the directory the user chose, not its namesake.
+      directories_.Respell(index, path);
+    }
+  }
+  if (index < 0 || index >= directories_.size()) return;
+  directories_.MoveToTop(index);
+  Rebuild(0);
+  emit directoryChosen(directories_.At(0), scanNow);
+}
+
+void CDirectoryBar::ChooseDirectory() {
+  SelectDirectory(ItemCount() - 1, true);
+}
+
+void CDirectoryBar::Rebuild(int selectedIndex) {
+  const QSignalBlocker block(combo_);
+  combo_->clear();
+  for (const std::string& directory : directories_.entries()) {
+    const QString shown = DisplayName(directory);
+    combo_->addItem(shown, QByteArray::fromStdString(directory));
+    combo_->setItemData(combo_->count() - 1, shown, Qt::ToolTipRole);
+  }
+  combo_->addItem(QString::fromUtf8(kMoreItem));
+  combo_->setCurrentIndex(selectedIndex < combo_->count() ? selectedIndex : -1);
+}
+
+}  // namespace pixmere
