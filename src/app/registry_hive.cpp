@@ -261,6 +261,10 @@ std::string RegistryHive::MachineHivePath() {
   return "/etc/Zembrant/machine.hive";
 }
 
+bool RegistryHive::IsValidKeyPath(std::string_view key) {
+  return ParseKeyPath(key).has_value();
+}
+
 RegistryHive::RegistryHive(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 RegistryHive::~RegistryHive() = default;
 

@@ -40,6 +40,9 @@ class RegistryHive {
   // $ZEMBRANT_MACHINE_HIVE, else /etc/Zembrant/machine.hive.
   static std::string MachineHivePath();
 
+  // Backslash-separated, no empty component, no NUL: the only paths any operation accepts.
+  static bool IsValidKeyPath(std::string_view key);
+
   ~RegistryHive();
   RegistryHive(const RegistryHive&) = delete;
   RegistryHive& operator=(const RegistryHive&) = delete;

@@ -47,10 +47,12 @@ std::string_view TextOf(const RegistryValue& value) {
       bytes, nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : value.data.size());
 }
 
-void AppendValue(std::string& out, bool userHive, std::string_view path, const RegistryValue& value) {
-  if (value.kind != kRegDword && value.kind != kRegSz && value.kind != kRegBinary) return;
+void AppendValue(std::string& out, bool userHive, std::string_view path, const RegistryValue& value,
+                 DumpKinds kinds) {
+  const bool classicKind = value.kind == kRegDword || value.kind == kRegSz || value.kind == kRegBinary;
+  if (!classicKind && kinds == DumpKinds::kClassic) return;
 
-  const bool lineSafe = !EndsWithBackslash(value.name) &&
+  const bool lineSafe = classicKind && !EndsWithBackslash(value.name) &&
                         !(value.kind == kRegSz && EndsWithBackslash(TextOf(value))) &&
                         !(value.kind == kRegDword && value.data.size() != 4);
   if (!lineSafe) {
@@ -235,18 +237,19 @@ RecordResult ReadRecord(DumpReader& reader, const DumpHiveFor& hiveFor) {
 }  // namespace
 
 void DumpKey(RegistryHive& hive, bool userHive, std::string_view source, std::string_view target,
-             std::string& out) {
+             std::string& out, DumpKinds kinds) {
   AppendHeader(out, '0', userHive, target);
   if (!hive.KeyExists(source)) return;
   for (size_t i = 0;; ++i) {
     const auto value = hive.EnumValue(source, i);
     if (!value) break;
-    AppendValue(out, userHive, target, *value);
+    AppendValue(out, userHive, target, *value, kinds);
   }
   for (size_t i = 0;; ++i) {
     const auto name = hive.EnumKey(source, i);
     if (!name) break;
-    DumpKey(hive, userHive, std::string(source) + '\\' + *name, std::string(target) + '\\' + *name, out);
+    DumpKey(hive, userHive, std::string(source) + '\\' + *name, std::string(target) + '\\' + *name, out,
+            kinds);
   }
 }
 

@@ -19,10 +19,10 @@
 //
 // Kind 4 is ours. A line cannot end with a backslash, as the reader would take the line feed
 // after it for an escaped one, so a value whose name or text ends with a backslash (or a DWORD
-// not four bytes long) is written as a kind-4 record, which carries the name and the data by
-// their byte counts. Every other value is written in kinds 1 to 3 exactly as before, so older
-// readers read it the same; they never get a kind-4 record, as the file lives for one start-up
-// only.
+// not four bytes long, or a value of another kind in an export) is written as a kind-4 record,
+// which carries the value's kind number, and its name and data by their byte counts. Every other value is
+// written in kinds 1 to 3 exactly as before, so older readers read it the same; they never get a kind-4
+// record, as the file lives for one start-up only.
 //
 // GUI thread (start-up) and the command line; no state.
 
@@ -30,12 +30,15 @@ namespace pixmere {
 
 class RegistryHive;
 
+// Which values a dump carries: the move of the former tree leaves out every kind but REG_DWORD,
+// REG_SZ and REG_BINARY; an export keeps them all, the others in kind-4 records.
+enum class DumpKinds { kClassic, kAll };
+
 // Appends the records of the key at source (its kind-0 record even when it does not exist) and of
-// every subkey below it, depth first, with each path rewritten from source to target. Values of
-// other kinds than REG_DWORD, REG_SZ and REG_BINARY are left out. Names and data are copied whole,
-// whatever their length.
+// every subkey below it, depth first, with each path rewritten from source to target. Names and
+// data are copied whole, whatever their length.
 void DumpKey(RegistryHive& hive, bool userHive, std::string_view source, std::string_view target,
-             std::string& out);
+             std::string& out, DumpKinds kinds = DumpKinds::kClassic);
 
 // Gives the hive for a record: the user's (machine false) or the machine's; null when there is
 // none, which fails the record.
