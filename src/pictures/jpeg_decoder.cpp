@@ -19,10 +19,20 @@ namespace {
 // Larger pictures are refused before any allocation: 2^28 pixels are 768 MB at 24 bits.
 constexpr unsigned long long kMaxPixels = 1ull << 28;
 
+// A progressive file may hold any number of scans, each a pass over the whole picture: a few
+// hundred bytes of hostile scans can keep a decoder busy for minutes. Real files have about ten;
+// past this many the file is refused, as libjpeg-turbo's own TurboJPEG interface does.
+constexpr int kMaxScans = 500;
+
 struct ErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
 };
+
+void CountScans(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
 
 [[noreturn]] void JumpOut(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
@@ -69,7 +79,10 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture) {
   }
   jpeg_decompress_struct cinfo;
   ErrorManager errors;
+  jpeg_progress_mgr progress;
   std::memset(&cinfo, 0, sizeof cinfo);
+  std::memset(&progress, 0, sizeof progress);
+  progress.progress_monitor = CountScans;
   cinfo.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = JumpOut;
   errors.base.output_message = Silence;
@@ -79,6 +92,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.data_precision != 8) {
     jpeg_destroy_decompress(&cinfo);

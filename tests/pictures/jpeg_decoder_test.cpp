@@ -134,6 +134,27 @@ TEST(JpegDecoder, TruncatedFileLoadsAsFarAsItsDataGoes) {
   }
 }
 
+TEST(JpegDecoder, ProgressiveFilesLoadUpToAScanLimit) {
+  JpegFixture fixture;
+  fixture.width = 16;
+  fixture.height = 16;
+  fixture.components = 1;
+  fixture.samples.assign(256, 0);
+  for (int i = 0; i < 256; ++i) fixture.samples[i] = static_cast<uint8_t>(i * 7 % 256);
+  fixture.progression = JpegFixture::Progression::Simple;
+  const std::vector<uint8_t> simple = EncodeJpeg(fixture);
+  Picture picture;
+  ASSERT_TRUE(Decode(simple, picture));
+  int w = 0, h = 0;
+  EXPECT_EQ(PictureRgb(picture), DecodeJpegToRgb(simple, &w, &h));
+  // A file of hundreds of scans is valid JPEG, but what it costs to decode is out of all
+  // proportion to its size: it is refused.
+  fixture.progression = JpegFixture::Progression::EveryBit;
+  const std::vector<uint8_t> everyBit = EncodeJpeg(fixture);
+  EXPECT_FALSE(Decode(everyBit, picture));
+  EXPECT_TRUE(picture.isEmpty());
+}
+
 // Overwrites the width and height of the first SOF0 segment.
 std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> jpeg, int width, int height) {
   for (size_t i = 2; i + 9 < jpeg.size(); ++i) {

@@ -32,6 +32,17 @@ std::vector<uint8_t> EncodeJpeg(const JpegFixture& fixture) {
     cinfo.write_Adobe_marker = fixture.adobeMarker ? TRUE : FALSE;
   }
   jpeg_set_quality(&cinfo, fixture.quality, TRUE);
+  std::vector<jpeg_scan_info> scans;
+  if (fixture.progression == JpegFixture::Progression::Simple) jpeg_simple_progression(&cinfo);
+  if (fixture.progression == JpegFixture::Progression::EveryBit) {
+    constexpr int kTopBit = 10;  // the largest point transform libjpeg takes for 8-bit samples
+    for (int first = 0; first < 64; ++first) {
+      scans.push_back({1, {0}, first, first, 0, kTopBit});
+      for (int bit = kTopBit; bit > 0; --bit) scans.push_back({1, {0}, first, first, bit, bit - 1});
+    }
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = static_cast<int>(scans.size());
+  }
   jpeg_start_compress(&cinfo, TRUE);
   const size_t rowBytes = static_cast<size_t>(fixture.width) * fixture.components;
   while (cinfo.next_scanline < cinfo.image_height) {

@@ -19,6 +19,9 @@ struct JpegFixture {
   // For 4 components: store YCCK instead of CMYK, and whether to write the Adobe marker.
   bool ycck = false;
   bool adobeMarker = true;
+  // Progressive: libjpeg's simple progression, or for a grey fixture, a valid script with one
+  // scan per coefficient and bit (over 700 scans).
+  enum class Progression { None, Simple, EveryBit } progression = Progression::None;
 };
 
 // Compressed with libjpeg's defaults apart from the fixture's choices.
