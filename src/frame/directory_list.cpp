@@ -18,7 +18,8 @@ int DirectoryList::Find(std::string_view path) const {
 }
 
 bool DirectoryList::Add(const std::string& path) {
-  if (Find(path) >= 0) return false;
+  // An empty text names no directory (a record without one); listing it would offer a blank item.
+  if (path.empty() || Find(path) >= 0) return false;
   if (size() >= kMaxDirectories) entries_.resize(kMaxDirectories - 1);
   entries_.insert(entries_.begin(), path);
   return true;

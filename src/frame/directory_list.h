@@ -46,7 +46,8 @@ class DirectoryList {
 
   // -1 when no directory equals path ignoring ASCII case.
   int Find(std::string_view path) const;
-  // At the top unless already listed (true when added); a full list loses its last directory.
+  // At the top unless already listed or empty (true when added); a full list loses its last
+  // directory.
   bool Add(const std::string& path);
   // The directory at index becomes the first; the others keep their order.
   void MoveToTop(int index);

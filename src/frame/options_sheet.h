@@ -43,6 +43,9 @@ class COptionsSheet : public QDialog {
 
   void accept() override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void PageChanged(int index);
   // Checks a shown page; on a failure reports it, puts the focus in the box and gives false.

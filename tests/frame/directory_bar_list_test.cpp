@@ -34,6 +34,7 @@ TEST(DirectoryList, AddPutsNewDirectoriesFirstAndKeepsKnownOnesInPlace) {
   EXPECT_EQ(list.entries(), (Dirs{"/news/c", "/news/a", "/news/b"}));
   // Already listed in other letter case: nothing moves and the spelling stays.
   EXPECT_FALSE(list.Add("/NEWS/B"));
+  EXPECT_FALSE(list.Add(""));
   EXPECT_EQ(list.entries(), (Dirs{"/news/c", "/news/a", "/news/b"}));
 }
 
