@@ -1,0 +1,136 @@
+// pixmere-thumbs run as a process on a small directory, with the settings in the private hive.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/registry_hive.h"
+#include "app/settings_keys.h"
+#include "app/settings_store.h"
+#include "pictures/picture.h"
+
+namespace pixmere {
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+std::string Quoted(const std::string& arg) {
+  return "'" + arg + "'";
+}
+
+ToolRun RunTool(const std::vector<std::string>& args) {
+  std::string command = Quoted(PIXMERE_THUMBS_TOOL);
+  for (const std::string& arg : args) command += " " + Quoted(arg);
+  command += " 2>&1 </dev/null";
+  ToolRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+bool Exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
+void SetSetting(const IntSetting& key, int value) {
+  std::string error;
+  auto hive = RegistryHive::Open(RegistryHive::UserHivePath(), &error);
+  ASSERT_NE(hive, nullptr) << error;
+  SettingsStore(hive.get()).Set(key, value);
+}
+
+class ThumbnailTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::string(std::getenv("TMPDIR")) + "/" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_EQ(::mkdir(dir_.c_str(), 0700), 0);
+    // Each case starts from the default settings.
+    for (const char* end : {"", "-wal", "-shm"}) ::unlink((RegistryHive::UserHivePath() + end).c_str());
+    for (const char* name : {"a.jpg", "b.bmp"}) {
+      Picture picture(std::string(name).ends_with(".jpg") ? Picture::Format::Jpeg : Picture::Format::Bmp, 40,
+                      20, 24);
+      ASSERT_EQ(picture.SaveToFile(Path(name)), 0);
+    }
+    std::ofstream(Path("readme.txt")) << "text";
+    std::ofstream(Path("photothu")) << "named like a thumbnail: the list does not show it";
+    ASSERT_EQ(::mkdir(Path("sub").c_str(), 0700), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+};
+
+TEST_F(ThumbnailTool, MakesTheThumbnailsOfWhatTheListShowsThenReusesThem) {
+  const ToolRun first = RunTool({dir_});
+  EXPECT_EQ(first.status, 0) << first.output;
+  EXPECT_NE(first.output.find("3 files: made 3, reused 0, failed 0"), std::string::npos) << first.output;
+  for (const char* name : {"a.jpg", "b.bmp", "readme.txt"}) EXPECT_TRUE(Exists(Path(name) + ".thu")) << name;
+  EXPECT_FALSE(Exists(Path("photothu.thu")));
+  EXPECT_FALSE(Exists(Path("sub.thu")));
+  const auto thumb = LoadPicture(Path("a.jpg.thu"), nullptr);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->width(), 64);
+  EXPECT_EQ(thumb->height(), 64);
+
+  const ToolRun second = RunTool({"-j", "2", dir_});
+  EXPECT_EQ(second.status, 0) << second.output;
+  EXPECT_NE(second.output.find("made 0, reused 3, failed 0"), std::string::npos) << second.output;
+}
+
+TEST_F(ThumbnailTool, FollowsTheBoxSizeAndSaveThumbnailsSettings) {
+  SetSetting(settings::kThumbWidth, 80);
+  SetSetting(settings::kThumbHeight, 40);
+  const ToolRun sized = RunTool({"-j1", dir_});
+  EXPECT_EQ(sized.status, 0) << sized.output;
+  const auto thumb = LoadPicture(Path("b.bmp.thu"), nullptr);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->width(), 80);
+  EXPECT_EQ(thumb->height(), 40);
+
+  SetSetting(settings::kSaveThumbnails, 0);
+  ::unlink(Path("a.jpg.thu").c_str());
+  const ToolRun off = RunTool({dir_});
+  EXPECT_EQ(off.status, 0) << off.output;
+  EXPECT_NE(off.output.find("\"Save Thumbnails\" is off"), std::string::npos) << off.output;
+  EXPECT_FALSE(Exists(Path("a.jpg.thu")));
+}
+
+TEST_F(ThumbnailTool, FailuresAndBadUsageHaveTheirOwnExitStatus) {
+  ASSERT_EQ(::mkdir(Path("a.jpg.thu").c_str(), 0700), 0);  // this thumbnail cannot be written
+  const ToolRun failed = RunTool({dir_});
+  EXPECT_EQ(failed.status, 1) << failed.output;
+  EXPECT_NE(failed.output.find("made 2, reused 0, failed 1"), std::string::npos) << failed.output;
+
+  const ToolRun missing = RunTool({Path("missing")});
+  EXPECT_EQ(missing.status, 1) << missing.output;
+  EXPECT_NE(missing.output.find("cannot read"), std::string::npos) << missing.output;
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {{{}, 2}, {{"--frobnicate", dir_}, 2}, {{"-j", "0", dir_}, 2}, {{"-j"}, 2}, {{"--help"}, 0}};
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find("Usage: pixmere-thumbs"), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace pixmere
