@@ -24,7 +24,9 @@ int CPixmereDoc::OnCloseDocument() {
   return 0;
 }
 
-bool CPixmereDoc::Handles(int id) const { return id == cmd::kEscape && listWidget_ != nullptr; }
+bool CPixmereDoc::Handles(int id) const {
+  return id == cmd::kEscape && listWidget_ != nullptr;
+}
 
 void CPixmereDoc::Execute(int id) {
   if (id == cmd::kEscape && listWidget_) listWidget_->setFocus(Qt::ShortcutFocusReason);

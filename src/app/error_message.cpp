@@ -1,0 +1,28 @@
+#include "app/error_message.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+#include "resources/string_table.h"
+
+namespace pixmere {
+namespace {
+
+QPointer<QWidget>& Owner() {
+  static QPointer<QWidget> owner;
+  return owner;
+}
+
+}  // namespace
+
+void SetErrorMessageOwner(QWidget* owner) {
+  Owner() = owner;
+}
+
+void ShowErrorMessage(int stringId) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Image Pixmere"),
+                  QString::fromUtf8(LoadString(stringId)), QMessageBox::Ok, Owner().data());
+  box.exec();
+}
+
+}  // namespace pixmere

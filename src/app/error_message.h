@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+// The program's error box: the string-table text as it stands, caption "Image Pixmere", one OK
+// button, no icon, owned by the main window (none while there is none). GUI thread only.
+
+namespace pixmere {
+
+void ShowErrorMessage(int stringId);
+
+// The main window error boxes are owned by; set by the application while the frame exists.
+void SetErrorMessageOwner(QWidget* owner);
+
+}  // namespace pixmere

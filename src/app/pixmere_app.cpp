@@ -1,0 +1,161 @@
+#include "app/pixmere_app.h"
+
+#include <time.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/about_dialog.h"
+#include "app/bring_to_front.h"
+#include "app/error_message.h"
+#include "app/product_version.h"
+#include "app/registry_hive.h"
+#include "app/settings_keys.h"
+#include "app/settings_migration.h"
+#include "app/settings_store.h"
+#include "app/signals.h"
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "link/link_socket.h"
+#include "link/link_socket_path.h"
+#include "pictures/prefetch_worker.h"
+#include "resources/string_table.h"
+
+namespace pixmere {
+namespace {
+
+// Milliseconds since this process began: from PIXMERE_LAUNCH_NS (the launcher's wall clock in
+// nanoseconds) when given, else from the kernel's start time of the process.
+double MillisecondsSinceStart() {
+  timespec now{};
+  if (const char* launch = std::getenv("PIXMERE_LAUNCH_NS"); launch && *launch) {
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const double nowNs = static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+    return (nowNs - std::strtod(launch, nullptr)) / 1e6;
+  }
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  // Field 22 (starttime) is the 20th after the command name.
+  for (int i = 0; i < 20 && fields >> field; ++i) {
+  }
+  const double startTicks = std::strtod(field.c_str(), nullptr);
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  const double nowMs = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  return nowMs - startTicks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+CPixmereApp::CPixmereApp(SingleInstance* instance) : instance_(instance) {}
+
+CPixmereApp::~CPixmereApp() {
+  frame_.reset();
+}
+
+bool CPixmereApp::InitInstance() {
+  // Component services and the dialog look of the original platform have no counterpart here.
+  hive_ = RegistryHive::Open(RegistryHive::UserHivePath(), nullptr);
+  // A hive that cannot be opened (damaged, not a hive, unwritable) is left alone: the program
+  // runs on defaults and writes nothing.
+  if (hive_) MigrateSettings(*hive_);
+  settings_ = std::make_unique<SettingsStore>(hive_.get());
+  previousBuild_ = settings_->Get(settings::kBuild);
+
+  CMainFrame::Setup setup;
+  setup.settings = settings_.get();
+  setup.hive = hive_.get();
+  setup.previousBuild = previousBuild_;
+  frame_ = std::make_unique<CMainFrame>(setup);
+  frame_->SetApplicationTarget(this);
+  SetErrorMessageOwner(frame_.get());
+
+  signals_ = new TerminationSignals(this);
+  connect(signals_, &TerminationSignals::terminationRequested, this, &CPixmereApp::CloseMainWindow);
+  StartListening();
+
+  if (settings_->Get(settings::kMax) != 0) {
+    frame_->showMaximized();
+  } else {
+    frame_->show();
+  }
+  frame_->repaint();
+  frame_->setWindowTitle(QString::fromUtf8(LoadString(kStrMainCaption)));
+  frame_->PostCommand(cmd::kRefresh);
+
+  reportReady_ = std::getenv("PIXMERE_REPORT_READY") != nullptr;
+  if (reportReady_) QTimer::singleShot(0, this, &CPixmereApp::ReportReady);
+
+  prefetch_ = std::make_unique<PrefetchWorker>();
+  prefetch_->Start();
+  return true;
+}
+
+void CPixmereApp::StartListening() {
+  if (!instance_ || instance_->listeningSocket() < 0) return;
+  listener_ = new LinkListener(this);
+  if (!listener_->Listen(instance_->listeningSocket())) return;
+  instance_->ReleaseSocket();
+  connect(listener_, &LinkListener::raiseRequested, this, [this] {
+    BringWindowToFront(frame_.get());
+    if (reportReady_) {
+      std::printf("raise\n");
+      std::fflush(stdout);
+    }
+  });
+  connect(listener_, &LinkListener::commandReceived, this, [this](int id) { frame_->PostCommand(id); });
+}
+
+void CPixmereApp::ReportReady() {
+  // The first pass of the event loop after the window was shown: what the user sees as ready.
+  std::printf("ready %.1f ms\n", MillisecondsSinceStart());
+  std::fflush(stdout);
+  if (std::string(std::getenv("PIXMERE_REPORT_READY")) == "quit") CloseMainWindow();
+}
+
+void CPixmereApp::CloseMainWindow() {
+  // A modal dialog holds its own event loop: end it first, so the close below is the last word.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) dialog->reject();
+  }
+  if (frame_) frame_->close();
+  QCoreApplication::quit();
+}
+
+int CPixmereApp::ExitInstance(int exitCode) {
+  // The windows go first: the directory bar saves its list as it is destroyed.
+  SetErrorMessageOwner(nullptr);
+  frame_.reset();
+  if (listener_) listener_->Close();
+  if (instance_) instance_->RemoveSocketFile();
+  if (prefetch_) prefetch_->Stop();
+  prefetch_.reset();
+  if (settings_) settings_->Set(settings::kBuild, StoredBuildValue(ReadProductVersion()));
+  settings_.reset();
+  hive_.reset();
+  return exitCode;
+}
+
+bool CPixmereApp::Handles(int id) const {
+  return id == cmd::kAbout || id == cmd::kExit;
+}
+
+void CPixmereApp::Execute(int id) {
+  if (id == cmd::kAbout) {
+    CAboutDialog about(ReadProductVersion(), frame_.get());
+    about.exec();
+  } else if (id == cmd::kExit) {
+    if (frame_) frame_->close();
+  }
+}
+
+}  // namespace pixmere

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "frame/command_target.h"
+
+namespace pixmere {
+
+class CMainFrame;
+class LinkListener;
+class PrefetchWorker;
+class RegistryHive;
+class SettingsStore;
+class SingleInstance;
+class TerminationSignals;
+
+// The application: brings up the settings and the main window in their order, listens on the
+// browser's socket for the newsreader and for later starts, starts the prefetch worker last and
+// stops it first, records the build that ran, and answers About and Exit. Made by main() after the
+// single-instance check, for the whole run; GUI thread only.
+class CPixmereApp : public QObject, public CommandTarget {
+  Q_OBJECT
+
+ public:
+  // instance: this process's claim on the browser's socket (listening), or null to run without.
+  explicit CPixmereApp(SingleInstance* instance);
+  ~CPixmereApp() override;
+
+  // Start-up; false ends the process.
+  bool InitInstance();
+  // Shutdown after the event loop: destroys the main window, stops the worker, stores "Build",
+  // destroys the settings. Returns exitCode.
+  int ExitInstance(int exitCode);
+
+  SettingsStore* settings() const { return settings_.get(); }
+  int32_t previousBuild() const { return previousBuild_; }
+  CMainFrame* mainFrame() const { return frame_.get(); }
+
+  bool Handles(int id) const override;
+  void Execute(int id) override;
+
+  // Closes any open dialog and then the main window, saving as a user's close does.
+  void CloseMainWindow();
+
+ private:
+  void ReportReady();
+  void StartListening();
+
+  SingleInstance* instance_;
+  std::unique_ptr<RegistryHive> hive_;
+  std::unique_ptr<SettingsStore> settings_;
+  int32_t previousBuild_ = 0;
+  std::unique_ptr<CMainFrame> frame_;
+  LinkListener* listener_ = nullptr;
+  TerminationSignals* signals_ = nullptr;
+  std::unique_ptr<PrefetchWorker> prefetch_;
+  bool reportReady_ = false;
+};
+
+}  // namespace pixmere

@@ -1,0 +1,386 @@
+#include "frame/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "app/file_helpers.h"
+#include "app/product_version.h"
+#include "app/registry_hive.h"
+#include "app/settings_keys.h"
+#include "app/settings_store.h"
+#include "catalogue/pixmere_doc.h"
+#include "frame/command_ids.h"
+#include "frame/command_router.h"
+#include "frame/command_table.h"
+#include "frame/customize_sheet.h"
+#include "frame/directory_bar.h"
+#include "frame/frame_placement.h"
+#include "frame/options_sheet.h"
+#include "frame/progress_status_bar.h"
+#include "frame/toolbar_manager.h"
+#include "resources/resources_init.h"
+#include "resources/string_table.h"
+
+namespace pixmere {
+namespace {
+
+// How often the toolbar buttons ask the command route for their state.
+constexpr int kToolBarUpdateMs = 250;
+
+// The pane's content until the picture list exists: an empty details list with its columns.
+QWidget* MakeListPane(QWidget* parent) {
+  auto* list = new QTreeWidget(parent);
+  list->setObjectName(QStringLiteral("PictureList"));
+  list->setRootIsDecorated(false);
+  list->setHeaderLabels(
+      {LoadString(5001), LoadString(5002), LoadString(5003), LoadString(5004), LoadString(5005)});
+  const int* widths = settings::kDefaultColumnWidths;
+  for (int column = 0; column < settings::kColumnCount; ++column)
+    list->setColumnWidth(column, widths[column]);
+  return list;
+}
+
+QString Text(int id) {
+  return QString::fromUtf8(LoadString(id));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(const Setup& setup)
+    : settings_(*setup.settings), hive_(setup.hive), previousBuild_(setup.previousBuild) {
+  InitResources();
+  windowClassName_ = Text(kStrClassName);
+  setObjectName(windowClassName_);
+  setWindowTitle(Text(kStrMainCaption));
+  setWindowIcon(QIcon(QStringLiteral(":/pixmere/pixmere.png")));
+  setAcceptDrops(false);  // files dropped on the frame itself are not taken; the list takes its own
+
+  document_ =
+      setup.programDirectory.empty() ? new CPixmereDoc(this) : new CPixmereDoc(setup.programDirectory, this);
+  router_ = new CommandRouter(this);
+  router_->SetDocument(document_);
+
+  pane_ = new QStackedWidget(this);
+  listPane_ = MakeListPane(pane_);
+  pane_->addWidget(listPane_);
+  setCentralWidget(pane_);
+  document_->SetListWidget(listPane_);
+  document_->catalogue().statusText = [this](const std::string& text) {
+    SetStatusText(QString::fromStdString(text));
+  };
+
+  statusBar_ = new CProgressStatusBar(this);
+  setStatusBar(statusBar_);
+
+  for (int id : AllCommands()) router_->Action(id);
+  BuildMenus();
+
+  toolBars_ = new CToolBarManager(this, *router_);
+  toolBars_->CreateMainToolBar();
+  CreateDirectoryBar();
+  LoadBars();
+
+  ShowDirectoryBar(true);
+  directoryBar_->LoadDirectories();
+  document_->catalogue().addDirectory = [this](const std::string& directory) {
+    directoryBar_->AddDirectory(directory);
+  };
+
+  if (settings_.Get(settings::kDirbarposInitialized) == 0) {
+    settings_.Set(settings::kDirbarposInitialized, 1);
+    PostCommand(cmd::kDockDirectoryBar);
+  }
+  RestorePlacement();
+  UpgradeMoveButton();
+
+  updateTimer_ = new QTimer(this);
+  connect(updateTimer_, &QTimer::timeout, router_, &CommandRouter::UpdateAll);
+  updateTimer_->start(kToolBarUpdateMs);
+  // The frame answers for its commands once every bar it asks about exists.
+  router_->SetFrame(this);
+  router_->UpdateAll();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::SetApplicationTarget(CommandTarget* application) {
+  router_->SetApplication(application);
+  router_->UpdateAll();
+}
+
+void CMainFrame::BuildMenus() {
+  std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill = [&](QMenu* menu,
+                                                                        const std::vector<MenuEntry>& items) {
+    router_->WatchMenu(menu);
+    for (const MenuEntry& item : items) {
+      if (!item.items.empty()) {
+        fill(menu->addMenu(QString::fromUtf8(item.text)), item.items);
+      } else if (item.id == 0) {
+        menu->addSeparator();
+      } else {
+        QAction* action = router_->Action(item.id);
+        action->setText(QString::fromUtf8(item.text));
+        menu->addAction(action);
+      }
+    }
+  };
+  for (const MenuEntry& top : MainMenu()) fill(menuBar()->addMenu(QString::fromUtf8(top.text)), top.items);
+  // Commands without a menu item still need a name for their button.
+  for (const auto& [id, action] : router_->Actions()) {
+    if (action->text().isEmpty()) {
+      const CommandTexts texts = TextsOfCommand(id);
+      action->setText(QString::fromUtf8(texts.tooltip.empty() ? texts.prompt : texts.tooltip));
+    }
+  }
+}
+
+void CMainFrame::CreateDirectoryBar() {
+  directoryBar_ = new CDirectoryBar(settings_, this);
+  directoryBar_->setObjectName(QString::fromLatin1(CDirectoryBar::kObjectName));
+  directoryBar_->setAllowedAreas(Qt::AllToolBarAreas);
+  addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, directoryBar_);
+  connect(directoryBar_, &CDirectoryBar::directoryChosen, this,
+          [this](const std::string& directory, bool scanNow) {
+            document_->SetDirectory(directory, scanNow);
+            pane_->currentWidget()->setFocus(Qt::OtherFocusReason);
+          });
+}
+
+void CMainFrame::LoadBars() {
+  if (!hive_) return;
+  std::optional<BarState> stored = LoadBarState(*hive_, settings_.rootPath());
+  const bool anything = hive_->KeyExists(settings_.rootPath() + "\\ControlBars-Summary");
+  bool usable = false;
+  if (stored && toolBars_->ApplyState(*stored)) {
+    usable = restoreState(QByteArray(reinterpret_cast<const char*>(stored->layout.data()),
+                                     static_cast<qsizetype>(stored->layout.size())),
+                          kBarLayoutVersion);
+    if (!usable) {
+      // The bars came back but their places did not: start again from the first-run layout.
+      toolBars_->ApplyState(
+          BarState{{}, {{cmd::kMainToolBarId, LoadString(kStrMainToolBar), DefaultMainToolBar()}}});
+      removeToolBar(directoryBar_);
+      addToolBarBreak(Qt::TopToolBarArea);
+      addToolBar(Qt::TopToolBarArea, directoryBar_);
+    }
+  }
+  barStateUnusable_ = anything && !usable;
+}
+
+BarState CMainFrame::CurrentBarState() const {
+  BarState state;
+  const QByteArray layout = saveState(kBarLayoutVersion);
+  state.layout.assign(layout.begin(), layout.end());
+  toolBars_->FillState(state);
+  return state;
+}
+
+void CMainFrame::SaveBars() {
+  if (!hive_) return;
+  const BarState state = CurrentBarState();
+  // A damaged or foreign saved state stays as it was until the user changes the bars.
+  if (barStateUnusable_ && barStateAtStart_ && state.toolBars == barStateAtStart_->toolBars &&
+      state.showTooltips == barStateAtStart_->showTooltips && state.coolLook == barStateAtStart_->coolLook &&
+      state.largeButtons == barStateAtStart_->largeButtons && state.layout == barStateAtStart_->layout)
+    return;
+  SaveBarState(*hive_, settings_.rootPath(), state);
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!barStateAtStart_) barStateAtStart_ = CurrentBarState();
+}
+
+void CMainFrame::RestorePlacement() {
+  MainWindowPlacement placement(*this);
+  settings_.RestoreWindowPlacement(placement, kMainWindow, kMainWindowDefaultRect, false, true);
+  placementCorrected_ = placement.corrected();
+  placementAtStart_ = geometry();
+}
+
+void CMainFrame::SavePlacement() {
+  // A placement that was off every screen stays saved until the user moves the window.
+  if (placementCorrected_ && geometry() == placementAtStart_ && !isMaximized()) return;
+  MainWindowPlacement placement(*this);
+  settings_.SaveWindowPlacement(placement, kMainWindow);
+}
+
+void CMainFrame::UpgradeMoveButton() {
+  if (previousBuild_ >= kMoveButtonUpgradeBuild) return;
+  QToolBar* main = FindMainToolBar();
+  if (!main) return;
+  std::vector<int> buttons = toolBars_->Buttons(main);
+  if (std::find(buttons.begin(), buttons.end(), cmd::kMoveButton) != buttons.end()) return;
+  buttons.push_back(0);
+  buttons.push_back(cmd::kMoveButton);
+  toolBars_->SetButtons(main, buttons);
+}
+
+void CMainFrame::DockDirectoryBarFirstRun() {
+  // Beside the main toolbar on its row, rather than on a row of its own.
+  const bool visible = !directoryBar_->isHidden();
+  removeToolBarBreak(directoryBar_);
+  removeToolBar(directoryBar_);
+  addToolBar(Qt::TopToolBarArea, directoryBar_);
+  directoryBar_->setVisible(visible);
+}
+
+void CMainFrame::SetStatusText(const QString& text) {
+  statusText_ = text;
+  statusBar_->SetStatusText(text);
+}
+
+void CMainFrame::EnableAccelerators(bool on) {
+  router_->EnableAccelerators(on);
+}
+
+void CMainFrame::ShowDirectoryBar(bool on) {
+  directoryBar_->setVisible(on && settings_.Get(settings::kDirectoryBar) != 0);
+}
+
+void CMainFrame::SaveDirectoryBarVisibility() {
+  settings_.Set(settings::kDirectoryBar, directoryBar_->isHidden() ? 0 : 1);
+}
+
+QToolBar* CMainFrame::FindMainToolBar() const {
+  return toolBars_->MainToolBar();
+}
+
+QRect CMainFrame::GetViewArea() const {
+  QRect area = rect();
+  if (menuBar() && !menuBar()->isHidden()) area.setTop(menuBar()->height());
+  if (IsStatusBarVisible()) area.setBottom(area.bottom() - statusBar_->height());
+  QToolBar* main = FindMainToolBar();
+  if (main && !main->isHidden() && !main->isFloating()) {
+    const Qt::ToolBarArea where = toolBarArea(main);
+    if (where == Qt::TopToolBarArea || where == Qt::BottomToolBarArea)
+      area.setBottom(area.bottom() - main->height());
+  }
+  return area;
+}
+
+bool CMainFrame::IsToolBarVisible() const {
+  QToolBar* main = FindMainToolBar();
+  return main && !main->isHidden();
+}
+
+void CMainFrame::ShowToolBar(bool wanted) {
+  if (wanted != IsToolBarVisible()) PostCommand(cmd::kViewToolbar);
+}
+
+bool CMainFrame::IsStatusBarVisible() const {
+  return !statusBar_->isHidden();
+}
+
+void CMainFrame::ShowStatusBar(bool wanted) {
+  if (wanted != IsStatusBarVisible()) PostCommand(cmd::kViewStatusBar);
+}
+
+void CMainFrame::PostCommand(int id) {
+  QMetaObject::invokeMethod(
+      this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::OnCommand(int id) {
+  if (closed_) return;
+  if (id == cmd::kDockDirectoryBar) {
+    DockDirectoryBarFirstRun();
+    return;
+  }
+  router_->Execute(id);
+}
+
+bool CMainFrame::Handles(int id) const {
+  switch (id) {
+    case cmd::kOptions:
+    case cmd::kDirectoryBar:
+    case cmd::kCustomizeToolbar:
+    case cmd::kViewToolbar:
+    case cmd::kViewStatusBar:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMainFrame::UpdateState(int id, CommandState& state) const {
+  switch (id) {
+    case cmd::kDirectoryBar:
+      state.checkable = true;
+      state.checked = !directoryBar_->isHidden();
+      state.enabled = pane_->currentWidget() == listPane_;
+      break;
+    case cmd::kViewToolbar:
+      state.checkable = true;
+      state.checked = IsToolBarVisible();
+      state.enabled = FindMainToolBar() != nullptr;
+      break;
+    case cmd::kViewStatusBar:
+      state.checkable = true;
+      state.checked = IsStatusBarVisible();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMainFrame::Execute(int id) {
+  switch (id) {
+    case cmd::kOptions:
+      RunOptions();
+      break;
+    case cmd::kDirectoryBar:
+      ToggleDirectoryBar();
+      break;
+    case cmd::kCustomizeToolbar:
+      RunCustomize();
+      break;
+    case cmd::kViewToolbar:
+      if (QToolBar* main = FindMainToolBar()) main->setVisible(main->isHidden());
+      break;
+    case cmd::kViewStatusBar:
+      statusBar_->setVisible(statusBar_->isHidden());
+      break;
+    default:
+      break;
+  }
+  router_->UpdateAll();
+}
+
+void CMainFrame::ToggleDirectoryBar() {
+  const bool show = directoryBar_->isHidden();
+  settings_.Set(settings::kDirectoryBar, show ? 1 : 0);
+  directoryBar_->setVisible(show);
+}
+
+void CMainFrame::RunOptions() {
+  if (RunOptionsSheet(settings_, this)) PostCommand(cmd::kRefresh);
+}
+
+void CMainFrame::RunCustomize() {
+  CCustomizeSheet sheet(*toolBars_, this);
+  sheet.exec();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
+  closed_ = true;
+  updateTimer_->stop();
+  if (savePlacementOnClose_) SavePlacement();
+  SaveBars();
+  if (pane_->currentWidget() == listPane_) SaveDirectoryBarVisibility();
+  document_->OnCloseDocument();
+  event->accept();
+}
+
+}  // namespace pixmere

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "frame/bar_state.h"
+#include "frame/command_target.h"
+
+class QStackedWidget;
+class QToolBar;
+class QTimer;
+
+namespace pixmere {
+
+class CDirectoryBar;
+class CPixmereDoc;
+class CProgressStatusBar;
+class CToolBarManager;
+class CommandRouter;
+class RegistryHive;
+class SettingsStore;
+
+// The single top-level window: one pane for the picture list (or later the picture), the main
+// toolbar and the user's toolbars, the directory bar and the four-pane status bar. It builds the
+// menus and keys from the command tables, routes every command (active view, document, frame,
+// application), keeps its placement and bar layout between runs and runs the close sequence.
+// Made by the application, which owns it; owns the document and every bar. GUI thread only.
+class CMainFrame : public QMainWindow, public CommandTarget {
+  Q_OBJECT
+
+ public:
+  struct Setup {
+    SettingsStore* settings = nullptr;  // required; outlives the frame
+    RegistryHive* hive = nullptr;       // for the bar layout; null when the hive could not be opened
+    int32_t previousBuild = 0;          // "Build" as the last run stored it
+    std::string programDirectory;       // where the document finds its files; empty: ProgramDirectory()
+  };
+
+  explicit CMainFrame(const Setup& setup);
+  ~CMainFrame() override;
+
+  // The application's link of the command route (About, Exit).
+  void SetApplicationTarget(CommandTarget* application);
+
+  CommandRouter& router() const { return *router_; }
+  CPixmereDoc& document() const { return *document_; }
+  CToolBarManager& toolBarManager() const { return *toolBars_; }
+  CProgressStatusBar* statusBarPane() const { return statusBar_; }
+  CDirectoryBar* directoryBar() const { return directoryBar_; }
+  QWidget* listPane() const { return listPane_; }
+  const QString& windowClassName() const { return windowClassName_; }
+
+  void SetStatusText(const QString& text);
+  const QString& statusText() const { return statusText_; }
+  void EnableAccelerators(bool on);
+  void ShowDirectoryBar(bool on);
+  void SaveDirectoryBarVisibility();
+  QToolBar* FindMainToolBar() const;
+  // The area left for the pane: below the menu, above the status bar and less the main
+  // toolbar's docked height.
+  QRect GetViewArea() const;
+  bool IsToolBarVisible() const;
+  void ShowToolBar(bool wanted);
+  bool IsStatusBarVisible() const;
+  void ShowStatusBar(bool wanted);
+
+  // Placement under "Main Window": restored without showing (the application shows the frame).
+  void RestorePlacement();
+  void SavePlacement();
+
+  // A command to run from the event loop, after what is running now (a posted window command).
+  void PostCommand(int id);
+  // A command arriving from the newsreader (1001 to 1004) or posted: runs it through the route;
+  // a command nobody handles is ignored.
+  void OnCommand(int id);
+
+  bool Handles(int id) const override;
+  void UpdateState(int id, CommandState& state) const override;
+  void Execute(int id) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void CreateDirectoryBar();
+  void LoadBars();
+  void SaveBars();
+  BarState CurrentBarState() const;
+  void DockDirectoryBarFirstRun();
+  void UpgradeMoveButton();
+  void ToggleDirectoryBar();
+  void RunOptions();
+  void RunCustomize();
+
+  SettingsStore& settings_;
+  RegistryHive* hive_;
+  int32_t previousBuild_;
+  CommandRouter* router_ = nullptr;
+  CToolBarManager* toolBars_ = nullptr;
+  CProgressStatusBar* statusBar_ = nullptr;
+  CDirectoryBar* directoryBar_ = nullptr;
+  CPixmereDoc* document_ = nullptr;
+  QStackedWidget* pane_ = nullptr;
+  QWidget* listPane_ = nullptr;
+  QTimer* updateTimer_ = nullptr;
+  bool savePlacementOnClose_ = true;
+  QString statusText_;
+  QString windowClassName_;
+
+  // A saved state that could not be used is kept until the user changes what replaced it.
+  bool barStateUnusable_ = false;
+  std::optional<BarState> barStateAtStart_;
+  bool placementCorrected_ = false;
+  QRect placementAtStart_;
+  bool closed_ = false;
+};
+
+}  // namespace pixmere

@@ -1,0 +1,145 @@
+#include "link/link_socket_path.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace pixmere {
+namespace {
+
+bool IsPrivateDirectory(const std::string& path, bool requireNoOthers) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
+  return !requireNoOthers || (info.st_mode & 077) == 0;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// Writes everything within the time left; false on a failure or when time runs out.
+bool WriteAll(int fd, std::string_view data, int timeoutMs) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      data.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wait{fd, POLLOUT, 0};
+      if (::poll(&wait, 1, timeoutMs) <= 0) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SocketDirectory(bool create) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
+    std::string dir = runtime;
+    if (IsPrivateDirectory(dir, false)) return dir.back() == '/' ? dir : dir + '/';
+  }
+  const std::string dir = "/tmp/zembrant-" + std::to_string(::getuid());
+  if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // Made by someone else before us, or opened up since: not a place for our sockets.
+  if (!IsPrivateDirectory(dir, true)) return {};
+  return dir + '/';
+}
+
+bool SendSocketLine(const std::string& path, std::string_view line, int timeoutMs) {
+  sockaddr_un address;
+  if (!FillAddress(path, address)) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  bool sent = false;
+  int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (rc != 0 && (errno == EAGAIN || errno == EINPROGRESS)) {
+    // The listener's queue is full: wait a little for room.
+    pollfd wait{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::poll(&wait, 1, timeoutMs) > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+        error == 0)
+      rc = 0;
+  }
+  if (rc == 0) {
+    std::string text(line);
+    text += '\n';
+    sent = WriteAll(fd, text, timeoutMs);
+  }
+  ::close(fd);
+  return sent;
+}
+
+SingleInstance::~SingleInstance() {
+  if (listenFd_ >= 0) ::close(listenFd_);
+}
+
+SingleInstance::Outcome SingleInstance::Claim(std::string_view request) {
+  const std::string dir = SocketDirectory(true);
+  if (dir.empty()) return Outcome::kFailed;
+  path_ = dir + name_;
+  // The common case first, without the lock: a copy is running.
+  if (SendSocketLine(path_, request, 1000)) return Outcome::kForwarded;
+
+  const std::string lockPath = path_ + ".lock";
+  const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lockFd < 0) return Outcome::kFailed;
+  while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  Outcome outcome = Outcome::kFailed;
+  // Another start may have begun listening while this one waited for the lock.
+  if (SendSocketLine(path_, request, 1000)) {
+    outcome = Outcome::kForwarded;
+  } else {
+    // Nobody answers: a socket file left there is stale (its program ended without removing it).
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ::unlink(path_.c_str());
+    sockaddr_un address;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && FillAddress(path_, address)) {
+      const mode_t oldMask = ::umask(077);
+      const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+      ::umask(oldMask);
+      if (bound && ::listen(fd, 16) == 0 && ::lstat(path_.c_str(), &info) == 0) {
+        listenFd_ = fd;
+        inode_ = info.st_ino;
+        outcome = Outcome::kListening;
+      }
+    }
+    if (outcome != Outcome::kListening && fd >= 0) ::close(fd);
+  }
+  ::flock(lockFd, LOCK_UN);
+  ::close(lockFd);
+  return outcome;
+}
+
+void SingleInstance::RemoveSocketFile() {
+  if (path_.empty() || inode_ == 0) return;
+  const int lockFd = ::open((path_ + ".lock").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == inode_)
+    ::unlink(path_.c_str());
+  inode_ = 0;
+  if (lockFd >= 0) ::close(lockFd);
+}
+
+}  // namespace pixmere

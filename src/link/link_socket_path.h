@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The per-user sockets through which the browser, the newsreader and pixmere-link find each
+// other, and the single-instance rule built on them. Plain POSIX, no Qt: a second start decides
+// before any window system is touched. Any thread, but each object on one thread.
+
+namespace pixmere {
+
+inline constexpr char kBrowserSocketName[] = "ZembrantImagePixmere";
+inline constexpr char kNewsreaderSocketName[] = "ZembrantNewsframe";
+
+// The directory of the user's sockets, ending with '/': $XDG_RUNTIME_DIR when it is a directory
+// of this user's, else /tmp/zembrant-<uid>/ (made with mode 0700 when create is true). The
+// fallback is refused when it is a link, is not a directory, belongs to someone else or can be
+// entered by others. Empty when there is none.
+std::string SocketDirectory(bool create);
+
+// Connects to the socket at path and writes the line followed by LF; false when nobody listens
+// or the line cannot be written within timeoutMs.
+bool SendSocketLine(const std::string& path, std::string_view line, int timeoutMs);
+
+// Listening end of the single instance. Claim() either finds a running copy (and has told it to
+// come to the front) or leaves this process listening on the socket, with a lock beside it held
+// only while deciding, so that of two starts at the same moment exactly one listens.
+class SingleInstance {
+ public:
+  enum class Outcome {
+    kForwarded,  // another copy runs and was sent the request; this process should end
+    kListening,  // this process is the one: listeningSocket() is open
+    kFailed,     // no socket directory or the socket could not be made; run without one
+  };
+
+  explicit SingleInstance(std::string socketName = kBrowserSocketName) : name_(std::move(socketName)) {}
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // request is the line sent to a running copy ("raise").
+  Outcome Claim(std::string_view request);
+  // The listening descriptor; the caller may take it over (then call ReleaseSocket).
+  int listeningSocket() const { return listenFd_; }
+  void ReleaseSocket() { listenFd_ = -1; }
+  const std::string& socketPath() const { return path_; }
+
+  // At the end of the run: removes the socket file if it is still the one this process made.
+  void RemoveSocketFile();
+
+ private:
+  std::string name_;
+  std::string path_;
+  int listenFd_ = -1;
+  unsigned long long inode_ = 0;
+};
+
+}  // namespace pixmere
