@@ -197,8 +197,6 @@ bool RegistryHive::Impl::CheckOrInitialise(const std::string& file, std::string*
     Exec("ROLLBACK");
     return fail(why);
   }
-  // WAL lets readers go on while another process writes; it is kept in the file from now on.
-  QueryText("PRAGMA journal_mode=WAL");
   return true;
 }
 
@@ -242,6 +240,9 @@ std::unique_ptr<RegistryHive> RegistryHive::Open(const std::string& file, std::s
   sqlite3_extended_result_codes(impl->db, 1);
   sqlite3_busy_timeout(impl->db, kBusyTimeoutMs);
   if (!impl->CheckOrInitialise(file, error)) return nullptr;
+  // WAL lets readers go on while another process writes. It stays in the file once set; asking
+  // at every open also covers a hive whose maker could not switch it (another process was reading).
+  if (sqlite3_db_readonly(impl->db, "main") == 0) impl->QueryText("PRAGMA journal_mode=WAL");
   // In WAL mode NORMAL survives any crash of the program; a power cut may lose the last writes
   // but never damages the file.
   impl->Exec("PRAGMA synchronous=NORMAL");
