@@ -8,7 +8,8 @@
 
 // Typed per-user settings under Software\Zembrant\Image Pixmere. Nothing is cached: every read
 // and write goes to the hive, so a value written elsewhere (by the newsreader, by pixmere-reg) is
-// seen at once. GUI thread only.
+// seen at once. The application object owns the one store from start-up to exit, over the user
+// hive it opened (or over none when that hive could not be opened). GUI thread only.
 
 namespace pixmere {
 
