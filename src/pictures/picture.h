@@ -101,6 +101,7 @@ class Picture {
 std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText);
 
 // Decodes the file as the given type, without fallback.
-bool DecodeAs(const std::string& path, PictureType type, std::unique_ptr<Picture>& picture, std::string* errorText);
+bool DecodeAs(const std::string& path, PictureType type, std::unique_ptr<Picture>& picture,
+              std::string* errorText);
 
 }  // namespace pixmere
