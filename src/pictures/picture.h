@@ -78,8 +78,9 @@ class Picture {
   // Writes the picture in its format: JPEG (baseline JFIF, libjpeg defaults, quality 75, RGB;
   // a colour-table picture expanded first) or BMP (14-byte file header, 40-byte info header with
   // image size 0, colour table, rows bottom-up padded to 4 bytes). The file is written through a
-  // temporary file in the same directory and renamed over the target.
-  // 0 when written, 1 when not.
+  // temporary file in the same directory and renamed over the target, which a failure leaves
+  // as it was. 0 when written; 1 when not (also for a GIF picture or an empty one: there is no
+  // GIF writer). Never throws.
   int SaveToFile(const std::string& path) const;
 
  private:
