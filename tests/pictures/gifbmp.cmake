@@ -7,3 +7,9 @@ pixmere_warnings(pixmere_gifbmp_test_helpers)
 
 pixmere_add_core_test(bmp_corpora_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bmp_corpora_test.cpp
   LIBS pixmere_gifbmp_test_helpers)
+pixmere_add_core_test(bmp_decoder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bmp_decoder_test.cpp
+  LIBS pixmere_gifbmp_test_helpers)
+pixmere_add_core_test(gif_decoder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/gif_decoder_test.cpp
+  LIBS pixmere_gifbmp_test_helpers)
+pixmere_add_core_test(gif_corpora_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/gif_corpora_test.cpp
+  LIBS pixmere_gifbmp_test_helpers)
