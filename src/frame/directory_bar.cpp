@@ -17,18 +17,16 @@ namespace {
 
 constexpr const char* kBarTitle = "Choose Directory";
 constexpr const char* kMoreItem = "More...";
-constexpr const char* kComboPrompt = "Set the directory filter";
-constexpr const char* kComboTip = "Directory Filter";
 // Wide enough for a usual path; the bar stretches the list when it has room.
 constexpr int kComboMinimumWidth = 300;
 
-// A directory as the user sees it. Bytes that are not UTF-8 show as replacement characters, and
-// control characters (a newline in a name) as their visible control pictures, so that one item
-// stays one line. The item keeps the original bytes.
+// A directory as the user sees it. Bytes that are not UTF-8 and control characters (a newline in
+// a name) both show as the replacement character, so that one item stays one line; the item keeps
+// the original bytes.
 QString DisplayName(const std::string& directory) {
   QString text = QFile::decodeName(QByteArray::fromStdString(directory));
   for (QChar& c : text)
-    if (c.unicode() < 0x20) c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QChar::ReplacementCharacter;
   return text;
 }
 
@@ -78,8 +76,10 @@ CDirectoryBar::CDirectoryBar(SettingsStore& settings, QWidget* parent)
   combo_->setMinimumWidth(kComboMinimumWidth);
   combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  combo_->setStatusTip(QString::fromUtf8(kComboPrompt));
-  combo_->setToolTip(QString::fromUtf8(kComboTip));
+  // The string holds the status prompt, then the tooltip after a newline.
+  const QStringList prompt = QString::fromUtf8(LoadString(kStrDirectoryFilter)).split(u'\n');
+  combo_->setStatusTip(prompt.value(0));
+  combo_->setToolTip(prompt.value(1));
   combo_->installEventFilter(new WheelGuard(combo_));
   addWidget(combo_);
   Rebuild(-1);

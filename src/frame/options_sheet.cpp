@@ -8,11 +8,11 @@
 
 #include "frame/options_general.h"
 #include "frame/options_slideshow.h"
+#include "resources/string_table.h"
 
 namespace pixmere {
 namespace {
 
-constexpr const char* kSheetCaption = "Options";
 constexpr const char* kMessageCaption = "Image Pixmere";
 
 void ShowMessageBox(QWidget* parent, const QString& message) {
@@ -26,7 +26,7 @@ void ShowMessageBox(QWidget* parent, const QString& message) {
 COptionsSheet::COptionsSheet(SettingsStore& settings, QWidget* parent)
     : QDialog(parent), settings_(settings), before_(ReadListLook(settings)), errorPrompt_(ShowMessageBox) {
   setObjectName(QStringLiteral("optionsSheet"));
-  setWindowTitle(QString::fromUtf8(kSheetCaption));
+  setWindowTitle(QString::fromUtf8(LoadString(kStrOptionsCaption)));
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   general_ = new TOptionsGeneral(settings, tabs_);

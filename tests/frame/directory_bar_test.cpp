@@ -150,6 +150,8 @@ void DirectoryBarTest::rememberedDirectoriesAreSeededAndShownInOrder() {
   QVERIFY(bar_->seeded());
   QCOMPARE(bar_->windowTitle(), QString("Choose Directory"));
   QCOMPARE(bar_->objectName(), QString("DirectoryBar"));
+  QCOMPARE(bar_->comboBox()->statusTip(), QString("Set the directory filter"));
+  QCOMPARE(bar_->comboBox()->toolTip(), QString("Directory Filter"));
   QCOMPARE(bar_->ItemCount(), 3);
   QCOMPARE(bar_->FindDirectory("/NEWS/B"), 1);
   QCOMPARE(bar_->DirectoryAt(2), std::string());
@@ -263,7 +265,7 @@ void DirectoryBarTest::oddNamesKeepTheirBytesAndMissingOnesStay() {
   const QStringList items = Items();
   QCOMPARE(items.size(), 4);
   QCOMPARE(items[0], QString::fromUtf8("/news/caf\xef\xbf\xbd"));       // shown with a replacement character
-  QCOMPARE(items[1], QString::fromUtf8("/news/two\xe2\x90\x8alines"));  // one line, the newline visible
+  QCOMPARE(items[1], QString::fromUtf8("/news/two\xef\xbf\xbdlines"));  // one line
   QCOMPARE(items[2], QString::fromStdString(missing));
 
   Pick(1);
