@@ -177,7 +177,9 @@ bool CToolBarManager::ApplyState(const BarState& state) {
 void CToolBarManager::RemoveAllToolBars() {
   for (QToolBar* bar : bars_) {
     frame_->removeToolBar(bar);
-    bar->deleteLater();
+    // At once: a toolbar waiting for deletion would still answer to its name when the frame
+    // restores the layout.
+    delete bar;
   }
   bars_.clear();
 }

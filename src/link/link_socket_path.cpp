@@ -51,12 +51,12 @@ bool WriteAll(int fd, std::string_view data, int timeoutMs) {
 
 }  // namespace
 
-std::string SocketDirectory(bool create) {
+std::string SocketDirectory(bool create, const std::string& fallbackBase) {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
     std::string dir = runtime;
     if (IsPrivateDirectory(dir, false)) return dir.back() == '/' ? dir : dir + '/';
   }
-  const std::string dir = "/tmp/zembrant-" + std::to_string(::getuid());
+  const std::string dir = fallbackBase + "/zembrant-" + std::to_string(::getuid());
   if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
   // Made by someone else before us, or opened up since: not a place for our sockets.
   if (!IsPrivateDirectory(dir, true)) return {};
@@ -93,7 +93,7 @@ SingleInstance::~SingleInstance() {
 }
 
 SingleInstance::Outcome SingleInstance::Claim(std::string_view request) {
-  const std::string dir = SocketDirectory(true);
+  const std::string dir = SocketDirectory(true, fallbackBase_);
   if (dir.empty()) return Outcome::kFailed;
   path_ = dir + name_;
   // The common case first, without the lock: a copy is running.

@@ -15,8 +15,8 @@ inline constexpr char kNewsreaderSocketName[] = "ZembrantNewsframe";
 // The directory of the user's sockets, ending with '/': $XDG_RUNTIME_DIR when it is a directory
 // of this user's, else /tmp/zembrant-<uid>/ (made with mode 0700 when create is true). The
 // fallback is refused when it is a link, is not a directory, belongs to someone else or can be
-// entered by others. Empty when there is none.
-std::string SocketDirectory(bool create);
+// entered by others. Empty when there is none. fallbackBase replaces "/tmp" (for tests).
+std::string SocketDirectory(bool create, const std::string& fallbackBase = "/tmp");
 
 // Connects to the socket at path and writes the line followed by LF; false when nobody listens
 // or the line cannot be written within timeoutMs.
@@ -33,7 +33,8 @@ class SingleInstance {
     kFailed,     // no socket directory or the socket could not be made; run without one
   };
 
-  explicit SingleInstance(std::string socketName = kBrowserSocketName) : name_(std::move(socketName)) {}
+  explicit SingleInstance(std::string socketName = kBrowserSocketName, std::string fallbackBase = "/tmp")
+      : name_(std::move(socketName)), fallbackBase_(std::move(fallbackBase)) {}
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
@@ -50,6 +51,7 @@ class SingleInstance {
 
  private:
   std::string name_;
+  std::string fallbackBase_;
   std::string path_;
   int listenFd_ = -1;
   unsigned long long inode_ = 0;

@@ -1,0 +1,457 @@
+// The main window driven for real on the offscreen platform: the command route, the keys, the
+// status panes, and what the window keeps from one run to the next, including saved state that
+// cannot be used.
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolBar>
+#include <fstream>
+
+#include "app/settings_keys.h"
+#include "catalogue/pixmere_doc.h"
+#include "frame/bar_state.h"
+#include "frame/command_ids.h"
+#include "frame/command_router.h"
+#include "frame/command_table.h"
+#include "frame/directory_bar.h"
+#include "frame/frame_placement.h"
+#include "frame/progress_status_bar.h"
+#include "frame/toolbar_manager.h"
+#include "frame_test_support.h"
+
+using namespace pixmere;
+using pixmere::test::FrameHome;
+using pixmere::test::RecordingView;
+using pixmere::test::RunPosted;
+
+Q_DECLARE_METATYPE(QKeySequence)
+
+namespace {
+
+bool Enabled(CMainFrame& frame, int id) {
+  return frame.router().Action(id)->isEnabled();
+}
+
+std::vector<int> MainButtons(CMainFrame& frame) {
+  return frame.toolBarManager().Buttons(frame.FindMainToolBar());
+}
+
+}  // namespace
+
+class FrameWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { home_.Reset(); }
+
+  void commandsNobodyHandlesAreDisabledEverywhere() {
+    auto frame = home_.MakeFrame();
+    for (int id : {cmd::kOptions, cmd::kCustomizeToolbar, cmd::kDirectoryBar, cmd::kViewToolbar,
+                   cmd::kViewStatusBar, cmd::kEscape})
+      QVERIFY2(Enabled(*frame, id), qPrintable(QString::number(id)));
+    for (int id : {cmd::kRefresh, cmd::kThumbnails, cmd::kPrevious, cmd::kNext, cmd::kTagImage,
+                   cmd::kSelectAll, cmd::kMoveButton, cmd::kShowFabrivex, cmd::kAbout, cmd::kExit})
+      QVERIFY2(!Enabled(*frame, id), qPrintable(QString::number(id)));
+    // The toolbar's buttons follow their actions.
+    QToolBar* main = frame->FindMainToolBar();
+    QVERIFY(!main->widgetForAction(frame->router().Action(cmd::kPrevious))->isEnabled());
+
+    RecordingView application;
+    application.handled = {cmd::kAbout, cmd::kExit};
+    frame->SetApplicationTarget(&application);
+    QVERIFY(Enabled(*frame, cmd::kAbout));
+    QVERIFY(Enabled(*frame, cmd::kExit));
+  }
+
+  void theActiveViewIsAskedFirst() {
+    auto frame = home_.MakeFrame();
+    RecordingView view;
+    view.handled = {cmd::kRefresh, cmd::kOptions};
+    view.disabled = {cmd::kOptions};
+    frame->router().SetActiveView(&view);
+    frame->router().UpdateAll();
+    QVERIFY(Enabled(*frame, cmd::kRefresh));
+    QVERIFY2(!Enabled(*frame, cmd::kOptions), "the view's rule hides the frame's");
+
+    frame->router().Action(cmd::kRefresh)->trigger();
+    QCOMPARE(view.executed, std::vector<int>{cmd::kRefresh});
+    // A disabled command does not run even when asked directly.
+    QVERIFY(!frame->router().Execute(cmd::kOptions));
+    // Posted commands (Refresh at start-up, the newsreader's) take the same route; unhandled
+    // ones are dropped.
+    frame->PostCommand(cmd::kRefresh);
+    frame->OnCommand(cmd::kNewImages);
+    RunPosted();
+    QCOMPARE(view.executed, (std::vector<int>{cmd::kRefresh, cmd::kRefresh}));
+    frame->router().SetActiveView(nullptr);
+  }
+
+  void aMenuAsksForItsStatesBeforeItShows() {
+    auto frame = home_.MakeFrame();
+    RecordingView view;
+    frame->router().SetActiveView(&view);
+    view.handled = {cmd::kThumbnails};
+    QVERIFY(!Enabled(*frame, cmd::kThumbnails));  // not asked yet
+    QMenu* viewMenu = frame->menuBar()->actions().at(1)->menu();
+    QVERIFY(QMetaObject::invokeMethod(viewMenu, "aboutToShow", Qt::DirectConnection));
+    QVERIFY(Enabled(*frame, cmd::kThumbnails));
+    frame->router().SetActiveView(nullptr);
+  }
+
+  void theViewMenuIsBuiltInItsOrder() {
+    auto frame = home_.MakeFrame();
+    QStringList titles;
+    for (QAction* top : frame->menuBar()->actions()) titles << top->text();
+    QCOMPARE(titles, (QStringList{"&Pixmere", "&View", "&Image", "&Slideshow", "&Help"}));
+    QStringList items;
+    for (QAction* item : frame->menuBar()->actions().at(1)->menu()->actions())
+      items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    QCOMPARE(items,
+             (QStringList{"T&humbnails", "Main &Toolbar", "&Status Bar", "&Directory Bar", "-",
+                          "Toggle &Image Mode\tEnter", "-", "This Session &Only", "-", "Sort &By",
+                          "&Choose Directory...\tCtrl+O", "-", "Show Tidewell's &Fabrivex...\tCtrl+I"}));
+    QStringList sorts;
+    for (QAction* item : frame->menuBar()->actions().at(1)->menu()->actions().at(9)->menu()->actions())
+      sorts << item->text();
+    QCOMPARE(sorts,
+             (QStringList{"&1 File Name", "&2 File Size", "&3 Newsgroup", "&4 Subject", "&5 Decode Date"}));
+  }
+
+  void keysReachTheirCommands_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("command");
+    QTest::newRow("+") << int(Qt::Key_Plus) << 0 << cmd::kEnlarge;
+    QTest::newRow("-") << int(Qt::Key_Minus) << 0 << cmd::kReduce;
+    QTest::newRow("keypad +") << int(Qt::Key_Plus) << int(Qt::KeypadModifier) << cmd::kEnlarge;
+    QTest::newRow("keypad -") << int(Qt::Key_Minus) << int(Qt::KeypadModifier) << cmd::kReduce;
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << cmd::kSelectAll;
+    QTest::newRow("Ctrl+H") << int(Qt::Key_H) << int(Qt::ControlModifier) << cmd::kHalftone;
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << int(Qt::ControlModifier) << cmd::kShowFabrivex;
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << int(Qt::ControlModifier) << cmd::kProtect;
+    QTest::newRow("Ctrl+M") << int(Qt::Key_M) << int(Qt::ControlModifier) << cmd::kMove;
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << cmd::kChooseDirectory;
+    QTest::newRow("Ctrl+Shift+O") << int(Qt::Key_O) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                  << cmd::kOptions;
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << cmd::kSpawnWindow;
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << int(Qt::ControlModifier) << cmd::kExit;
+    QTest::newRow("T") << int(Qt::Key_T) << 0 << cmd::kTagImage;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << cmd::kDelete;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << cmd::kEscape;
+    QTest::newRow("F5") << int(Qt::Key_F5) << 0 << cmd::kRefresh;
+    QTest::newRow("Alt+Return") << int(Qt::Key_Return) << int(Qt::AltModifier) << cmd::kProperties;
+    QTest::newRow("Alt+Enter") << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier)
+                               << cmd::kProperties;
+  }
+
+  void keysReachTheirCommands() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, command);
+    auto frame = ShownFrame();
+    RecordingView view;
+    for (int id : AllCommands()) view.handled.insert(id);
+    frame->router().SetActiveView(&view);
+    QTest::keyClick(frame->listPane(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(view.executed, std::vector<int>{command});
+    frame->router().SetActiveView(nullptr);
+  }
+
+  void keysFollowTheRulesAndCanBeSwitchedOff() {
+    auto frame = ShownFrame();
+    RecordingView view;
+    view.handled = {cmd::kRefresh, cmd::kTagImage};
+    frame->router().SetActiveView(&view);
+
+    // The rule is asked as the key comes, not at the last timer tick.
+    view.disabled = {cmd::kRefresh};
+    frame->router().UpdateAll();
+    view.disabled.clear();
+    QTest::keyClick(frame->listPane(), Qt::Key_F5);
+    QCOMPARE(view.executed, std::vector<int>{cmd::kRefresh});
+
+    view.disabled = {cmd::kRefresh};
+    QTest::keyClick(frame->listPane(), Qt::Key_F5);
+    QCOMPARE(view.executed.size(), size_t{1});
+    view.disabled.clear();
+
+    // No modifier means none may be held.
+    QTest::keyClick(frame->listPane(), Qt::Key_T, Qt::ShiftModifier);
+    QCOMPARE(view.executed.size(), size_t{1});
+
+    frame->EnableAccelerators(false);
+    QTest::keyClick(frame->listPane(), Qt::Key_F5);
+    QCOMPARE(view.executed.size(), size_t{1});
+    frame->EnableAccelerators(true);
+    QTest::keyClick(frame->listPane(), Qt::Key_F5);
+    QCOMPARE(view.executed.size(), size_t{2});
+    frame->router().SetActiveView(nullptr);
+  }
+
+  void theStatusTextComesBackWhenAPromptClears() {
+    auto frame = home_.MakeFrame();
+    CProgressStatusBar* bar = frame->statusBarPane();
+    frame->SetStatusText(QStringLiteral("12 files, 3 MB"));
+    QCOMPARE(bar->ShownText(), QStringLiteral("12 files, 3 MB"));
+    QStatusTipEvent prompt(QStringLiteral("Refresh the list of files"));
+    QCoreApplication::sendEvent(frame.get(), &prompt);
+    QCOMPARE(bar->ShownText(), QStringLiteral("Refresh the list of files"));
+    QStatusTipEvent cleared{QString()};
+    QCoreApplication::sendEvent(frame.get(), &cleared);
+    QCOMPARE(bar->ShownText(), QStringLiteral("12 files, 3 MB"));
+    QCOMPARE(frame->router().Action(cmd::kRefresh)->statusTip(), QStringLiteral("Refresh the list of files"));
+    QCOMPARE(frame->router().Action(cmd::kRefresh)->toolTip(), QStringLiteral("Refresh (F5)"));
+  }
+
+  void progressPaneFillsItsShare_data() {
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("filledOf48");
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("half") << 50 << 24;
+    QTest::newRow("a third") << 33 << 15;
+    QTest::newRow("whole") << 100 << 48;
+    QTest::newRow("over, kept inside") << 150 << 48;
+    QTest::newRow("negative") << -20 << 0;
+  }
+
+  void progressPaneFillsItsShare() {
+    QFETCH(int, percent);
+    QFETCH(int, filledOf48);
+    auto frame = home_.MakeFrame();
+    ProgressPane* pane = frame->statusBarPane()->progressPane();
+    QCOMPARE(pane->width(), 50);
+    QCOMPARE(pane->contentsRect().width(), 48);
+    frame->statusBarPane()->SetProgressPercent(percent);
+    QCOMPARE(frame->statusBarPane()->progressPercent(), percent);
+    QCOMPARE(pane->FilledWidth(), filledOf48);
+
+    const QImage drawn = pane->grab().toImage();
+    const int y = drawn.height() / 2;
+    const QColor highlight = pane->palette().color(QPalette::Highlight);
+    const QColor face = pane->palette().color(QPalette::Button);
+    const qreal scale = drawn.devicePixelRatio();
+    if (filledOf48 > 0) QCOMPARE(drawn.pixelColor(int(1 * scale), y), highlight);
+    if (filledOf48 < 48) QCOMPARE(drawn.pixelColor(int(48 * scale), y), face);
+  }
+
+  void countPanesShowTheirTexts() {
+    auto frame = home_.MakeFrame();
+    CProgressStatusBar* bar = frame->statusBarPane();
+    QCOMPARE(bar->waitingPane()->text(), QStringLiteral("Waiting: 0"));
+    QCOMPARE(bar->donePane()->text(), QStringLiteral("Done: 0"));
+    bar->SetWaitingCount(5);
+    bar->SetDoneCount(3);
+    QCOMPARE(bar->waitingPane()->text(), QStringLiteral("Waiting: 5"));
+    QCOMPARE(bar->donePane()->text(), QStringLiteral("Done: 3"));
+    QCOMPARE(bar->waitingPane()->width(), 70);
+  }
+
+  void aFirstRunDocksTheDirectoryBarBesideTheMainToolbarOnce() {
+    auto frame = home_.MakeFrame();
+    QCOMPARE(home_.settings().Get(settings::kDirbarposInitialized), 1);
+    QVERIFY(frame->toolBarBreak(frame->directoryBar()));
+    RunPosted();
+    QVERIFY(!frame->toolBarBreak(frame->directoryBar()));
+    QCOMPARE(frame->toolBarArea(frame->directoryBar()), Qt::TopToolBarArea);
+    QCOMPARE(MainButtons(*frame), DefaultMainToolBar());
+
+    // The user puts it on a row of its own; the next run keeps that and docks nothing.
+    frame->insertToolBarBreak(frame->directoryBar());
+    FrameHome::EndRun(frame);
+    frame = home_.MakeFrame();
+    RunPosted();
+    QVERIFY(frame->toolBarBreak(frame->directoryBar()));
+  }
+
+  void placementBarsAndButtonsSurviveARestart() {
+    auto frame = ShownFrame();
+    RunPosted();
+    frame->setGeometry(100, 120, 500, 300);
+    QToolBar* main = frame->FindMainToolBar();
+    frame->addToolBar(Qt::BottomToolBarArea, main);
+    frame->toolBarManager().InsertButton(main, 0, cmd::kRefresh);
+    frame->statusBarPane()->hide();
+    FrameHome::EndRun(frame);
+
+    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 100);
+    QCOMPARE(home_.settings().Get(settings::kWidth), 500);
+    frame = home_.MakeFrame();
+    RunPosted();
+    QCOMPARE(frame->geometry(), QRect(100, 120, 500, 300));
+    QCOMPARE(frame->toolBarArea(frame->FindMainToolBar()), Qt::BottomToolBarArea);
+    QCOMPARE(MainButtons(*frame).front(), cmd::kRefresh);
+    QCOMPARE(MainButtons(*frame).size(), DefaultMainToolBar().size() + 1);
+  }
+
+  void unusableSavedBarsGiveDefaultsAndAreKept_data() {
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QString>("buttons");
+    const std::vector<uint8_t> foreign = WrapLayout({0x00, 0x00, 0x00, 0xff, 0x12, 0x34});
+    QTest::newRow("garbage layout") << QByteArray("not a layout at all") << QStringLiteral("32776,32777");
+    QTest::newRow("layout of another kind")
+        << QByteArray(reinterpret_cast<const char*>(foreign.data()), qsizetype(foreign.size()))
+        << QStringLiteral("32776,32777");
+    QTest::newRow("buttons damaged") << QByteArray() << QStringLiteral("32776,\n77");
+  }
+
+  void unusableSavedBarsGiveDefaultsAndAreKept() {
+    QFETCH(QByteArray, layout);
+    QFETCH(QString, buttons);
+    // A good state first, then spoil part of it.
+    {
+      auto frame = home_.MakeFrame();
+      FrameHome::EndRun(frame);
+    }
+    RegistryHive& hive = home_.hive();
+    const std::string summary = home_.Key("ControlBars-Summary");
+    if (!layout.isEmpty())
+      hive.SetValue(summary, "Layout", kRegBinary, layout.constData(), size_t(layout.size()));
+    const std::string text = buttons.toStdString();
+    hive.SetValue(home_.Key("ControlBars-Bar0"), "Buttons", kRegSz, text.c_str(), text.size() + 1);
+    const auto before = hive.QueryValue(summary, "Layout");
+    const auto buttonsBefore = hive.QueryValue(home_.Key("ControlBars-Bar0"), "Buttons");
+
+    auto frame = ShownFrame();
+    RunPosted();
+    QCOMPARE(MainButtons(*frame), DefaultMainToolBar());
+    QVERIFY(!frame->FindMainToolBar()->isHidden());
+    QCOMPARE(frame->toolBarArea(frame->FindMainToolBar()), Qt::TopToolBarArea);
+    QVERIFY(!frame->directoryBar()->isHidden());
+    FrameHome::EndRun(frame);
+    QCOMPARE(hive.QueryValue(summary, "Layout")->data, before->data);
+    QCOMPARE(hive.QueryValue(home_.Key("ControlBars-Bar0"), "Buttons")->data, buttonsBefore->data);
+  }
+
+  void aPlacementOffEveryScreenComesBackAndIsKeptUntilMoved() {
+    home_.settings().Set(settings::kHorizontalPosition, 5000);
+    home_.settings().Set(settings::kVerticalPosition, -3000);
+    auto frame = ShownFrame();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(screen.contains(frame->geometry().topLeft()),
+             qPrintable(QStringLiteral("%1,%2").arg(frame->x()).arg(frame->y())));
+    FrameHome::EndRun(frame);
+    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 5000);
+
+    frame = ShownFrame();
+    frame->setGeometry(40, 50, 400, 300);
+    FrameHome::EndRun(frame);
+    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 40);
+    QCOMPARE(home_.settings().Get(settings::kVerticalPosition), 50);
+  }
+
+  void bringingOnScreen_data() {
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("on screen") << QRect(10, 10, 600, 400) << QRect(10, 10, 600, 400);
+    QTest::newRow("mostly off to the right, title still grabbable")
+        << QRect(1200, 100, 600, 400) << QRect(1200, 100, 600, 400);
+    QTest::newRow("far left") << QRect(-5000, 100, 600, 400) << QRect(0, 100, 600, 400);
+    QTest::newRow("above the top") << QRect(100, -500, 600, 400) << QRect(100, 0, 600, 400);
+    QTest::newRow("bigger than the screen") << QRect(-200, -200, 2000, 1500) << QRect(0, 0, 1280, 800);
+    QTest::newRow("on the second screen") << QRect(1400, 100, 600, 400) << QRect(1400, 100, 600, 400);
+    QTest::newRow("past the second screen") << QRect(9000, 9000, 600, 400) << QRect(1960, 368, 600, 400);
+  }
+
+  void bringingOnScreen() {
+    QFETCH(QRect, rect);
+    QFETCH(QRect, expected);
+    const QList<QRect> screens = {QRect(0, 0, 1280, 800), QRect(1280, 0, 1280, 768)};
+    QCOMPARE(BroughtOnScreen(rect, screens), expected);
+  }
+
+  void oldBuildsGetTheMoveButtonOnce_data() {
+    QTest::addColumn<int>("previousBuild");
+    QTest::addColumn<bool>("upgraded");
+    QTest::newRow("just below 1.0.1 build 201") << 0x010100C8 << true;
+    QTest::newRow("1.0.1 build 201") << 0x010100C9 << false;
+    QTest::newRow("this release") << 0x010A012C << false;
+  }
+
+  void oldBuildsGetTheMoveButtonOnce() {
+    QFETCH(int, previousBuild);
+    QFETCH(bool, upgraded);
+    const std::vector<int> withoutMove = {cmd::kPrevious, cmd::kNext, 0, cmd::kDelete};
+    {
+      auto frame = home_.MakeFrame();
+      frame->toolBarManager().SetButtons(frame->FindMainToolBar(), withoutMove);
+      FrameHome::EndRun(frame);
+    }
+    auto frame = home_.MakeFrame(previousBuild);
+    std::vector<int> expected = withoutMove;
+    if (upgraded) expected.insert(expected.end(), {0, cmd::kMoveButton});
+    QCOMPARE(MainButtons(*frame), expected);
+    // A toolbar that has Move already is left as it is.
+    if (upgraded) {
+      FrameHome::EndRun(frame);
+      frame = home_.MakeFrame(previousBuild);
+      QCOMPARE(MainButtons(*frame), expected);
+    }
+  }
+
+  void theDirectoryBarCommandTogglesAndRemembers() {
+    auto frame = home_.MakeFrame();
+    QVERIFY(!frame->directoryBar()->isHidden());
+    QVERIFY(frame->router().Action(cmd::kDirectoryBar)->isChecked());
+    QVERIFY(frame->router().Execute(cmd::kDirectoryBar));
+    QVERIFY(frame->directoryBar()->isHidden());
+    QVERIFY(!frame->router().Action(cmd::kDirectoryBar)->isChecked());
+    QCOMPARE(home_.settings().Get(settings::kDirectoryBar), 0);
+    frame->ShowDirectoryBar(true);
+    QVERIFY2(frame->directoryBar()->isHidden(), "shown again only when the setting says so");
+    FrameHome::EndRun(frame);
+    frame = home_.MakeFrame();
+    QVERIFY(frame->directoryBar()->isHidden());
+  }
+
+  void barToggleCommandsAndTheViewArea() {
+    auto frame = ShownFrame();
+    const QRect withBars = frame->GetViewArea();
+    QVERIFY(frame->router().Execute(cmd::kViewStatusBar));
+    QVERIFY(!frame->IsStatusBarVisible());
+    const QRect withoutStatus = frame->GetViewArea();
+    QCOMPARE(withoutStatus.height(), withBars.height() + frame->statusBarPane()->height());
+    QVERIFY(frame->router().Execute(cmd::kViewToolbar));
+    QVERIFY(!frame->IsToolBarVisible());
+    QCOMPARE(frame->GetViewArea().height(), withoutStatus.height() + frame->FindMainToolBar()->height());
+
+    frame->ShowToolBar(true);
+    frame->ShowStatusBar(true);
+    RunPosted();
+    QVERIFY(frame->IsToolBarVisible());
+    QVERIFY(frame->IsStatusBarVisible());
+  }
+
+  void closingSavesAChangedCatalogue() {
+    const std::string catalogue = std::string(std::getenv("PIXMERE_HOME")) + "images.txt";
+    ::unlink(catalogue.c_str());
+    auto frame = home_.MakeFrame();
+    FrameHome::EndRun(frame);
+    QVERIFY2(!std::ifstream(catalogue).good(), "nothing changed, nothing written");
+
+    frame = home_.MakeFrame();
+    frame->document().catalogue().SetDirty(true);
+    FrameHome::EndRun(frame);
+    QVERIFY(std::ifstream(catalogue).good());
+  }
+
+ private:
+  std::unique_ptr<CMainFrame> ShownFrame() {
+    auto frame = home_.MakeFrame();
+    frame->show();
+    frame->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame.get())) qWarning("window did not become active");
+    frame->listPane()->setFocus();
+    return frame;
+  }
+
+  FrameHome home_;
+};
+
+QTEST_MAIN(FrameWindowTest)
+#include "frame_window_test.moc"

@@ -1,0 +1,223 @@
+// The per-user socket directory, the single-instance claim (with its race and stale sockets)
+// and the pixmere-link sender.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/link_socket_path.h"
+
+namespace pixmere {
+namespace {
+
+std::string TempRoot() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp ? tmp : "/tmp";
+}
+
+std::string MakeTempDir(const std::string& name) {
+  std::string dir = TempRoot() + "/" + name + "XXXXXX";
+  return ::mkdtemp(dir.data()) ? dir : std::string();
+}
+
+// The uid-named fallback under base.
+std::string FallbackDir(const std::string& base) {
+  return base + "/zembrant-" + std::to_string(::getuid());
+}
+
+// A socket bound at path and closed again, as a crashed browser leaves it.
+void LeaveStaleSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+// Accepts one connection on the listening descriptor and reads what was sent.
+std::string ReceiveOne(int listenFd) {
+  const int peer = ::accept(listenFd, nullptr, nullptr);
+  if (peer < 0) return {};
+  std::string text;
+  char buffer[64];
+  ssize_t n;
+  while ((n = ::read(peer, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  ::close(peer);
+  return text;
+}
+
+class ScopedRuntimeDir {
+ public:
+  explicit ScopedRuntimeDir(const char* value) {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+    if (value) {
+      ::setenv("XDG_RUNTIME_DIR", value, 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  ~ScopedRuntimeDir() { ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+TEST(SocketDirectory, UsesTheRuntimeDirectoryWhenItIsTheUsers) {
+  const std::string runtime = MakeTempDir("runtime");
+  ScopedRuntimeDir scope(runtime.c_str());
+  EXPECT_EQ(SocketDirectory(false, TempRoot()), runtime + "/");
+}
+
+TEST(SocketDirectory, FallsBackToAPrivateDirectoryAndRefusesAnUnsafeOne) {
+  ScopedRuntimeDir scope(nullptr);
+  const std::string base = MakeTempDir("fallback");
+
+  EXPECT_EQ(SocketDirectory(false, base), "") << "not made when only asked";
+  const std::string made = SocketDirectory(true, base);
+  ASSERT_EQ(made, FallbackDir(base) + "/");
+  struct stat info {};
+  ASSERT_EQ(::stat(FallbackDir(base).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  // Opened up to others since: no longer a place for the sockets.
+  ::chmod(FallbackDir(base).c_str(), 0755);
+  EXPECT_EQ(SocketDirectory(true, base), "");
+
+  // A link planted in its place is refused, not followed.
+  const std::string other = MakeTempDir("elsewhere");
+  const std::string linkBase = MakeTempDir("linkbase");
+  ASSERT_EQ(::symlink(other.c_str(), FallbackDir(linkBase).c_str()), 0);
+  EXPECT_EQ(SocketDirectory(true, linkBase), "");
+}
+
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { runtime_ = MakeTempDir("instance"); }
+  std::string SocketPath() const { return runtime_ + "/ZembrantImagePixmere"; }
+
+  std::string runtime_;
+};
+
+TEST_F(SingleInstanceTest, FirstListensAndSecondForwardsItsRequest) {
+  ScopedRuntimeDir scope(runtime_.c_str());
+  SingleInstance first;
+  ASSERT_EQ(first.Claim("raise"), SingleInstance::Outcome::kListening);
+  ASSERT_GE(first.listeningSocket(), 0);
+
+  SingleInstance second;
+  EXPECT_EQ(second.Claim("raise"), SingleInstance::Outcome::kForwarded);
+  EXPECT_EQ(second.listeningSocket(), -1);
+  EXPECT_EQ(ReceiveOne(first.listeningSocket()), "raise\n");
+
+  struct stat info {};
+  ASSERT_EQ(::stat(SocketPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 077, 0u) << "nobody else may connect";
+}
+
+TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {
+  ScopedRuntimeDir scope(runtime_.c_str());
+  LeaveStaleSocket(SocketPath());
+  SingleInstance instance;
+  EXPECT_EQ(instance.Claim("raise"), SingleInstance::Outcome::kListening);
+}
+
+TEST_F(SingleInstanceTest, AFileThatIsNotASocketIsLeftAlone) {
+  ScopedRuntimeDir scope(runtime_.c_str());
+  std::ofstream(SocketPath()) << "keep me";
+  SingleInstance instance;
+  EXPECT_EQ(instance.Claim("raise"), SingleInstance::Outcome::kFailed);
+  std::ifstream in(SocketPath());
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "keep me");
+}
+
+TEST_F(SingleInstanceTest, OfManyStartsAtOnceExactlyOneListens) {
+  ScopedRuntimeDir scope(runtime_.c_str());
+  constexpr int kStarts = 8;
+  std::vector<SingleInstance> instances(kStarts);
+  std::vector<SingleInstance::Outcome> outcomes(kStarts);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kStarts; ++i) {
+    threads.emplace_back([&, i] {
+      while (!go) std::this_thread::yield();
+      outcomes[static_cast<size_t>(i)] = instances[static_cast<size_t>(i)].Claim("raise");
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+  int listening = 0;
+  int forwarded = 0;
+  for (auto outcome : outcomes) {
+    listening += outcome == SingleInstance::Outcome::kListening;
+    forwarded += outcome == SingleInstance::Outcome::kForwarded;
+  }
+  EXPECT_EQ(listening, 1);
+  EXPECT_EQ(forwarded, kStarts - 1);
+}
+
+TEST_F(SingleInstanceTest, RemovesOnlyTheSocketItMade) {
+  ScopedRuntimeDir scope(runtime_.c_str());
+  {
+    SingleInstance instance;
+    ASSERT_EQ(instance.Claim("raise"), SingleInstance::Outcome::kListening);
+    instance.RemoveSocketFile();
+    EXPECT_NE(::access(SocketPath().c_str(), F_OK), 0);
+  }
+  SingleInstance old;
+  ASSERT_EQ(old.Claim("raise"), SingleInstance::Outcome::kListening);
+  // A newer copy took the name over (say after this one stopped answering).
+  ::unlink(SocketPath().c_str());
+  LeaveStaleSocket(SocketPath());
+  old.RemoveSocketFile();
+  EXPECT_EQ(::access(SocketPath().c_str(), F_OK), 0);
+}
+
+// pixmere-link as the newsreader and scripts run it.
+int RunLink(const std::string& arguments, std::string* output = nullptr) {
+  const std::string command = std::string(PIXMERE_BINARY_DIR) + "/pixmere-link " + arguments + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[512];
+  std::string text;
+  while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+  const int status = ::pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SingleInstanceTest, PixmereLinkSendsCommandsAndSaysWhenNobodyListens) {
+  if (::access((std::string(PIXMERE_BINARY_DIR) + "/pixmere-link").c_str(), X_OK) != 0)
+    GTEST_SKIP() << "pixmere-link is not built";
+  ScopedRuntimeDir scope(runtime_.c_str());
+  EXPECT_EQ(RunLink("1001"), 1) << "no browser running";
+
+  SingleInstance browser;
+  ASSERT_EQ(browser.Claim("raise"), SingleInstance::Outcome::kListening);
+  EXPECT_EQ(RunLink("1001"), 0);
+  EXPECT_EQ(ReceiveOne(browser.listeningSocket()), "1001\n");
+  EXPECT_EQ(RunLink("raise"), 0);
+  EXPECT_EQ(ReceiveOne(browser.listeningSocket()), "raise\n");
+
+  for (const char* bad : {"", "10x1", "'1001 1002'", "-5", "shutdown"}) EXPECT_EQ(RunLink(bad), 2) << bad;
+
+  std::string where;
+  EXPECT_EQ(RunLink("--where", &where), 0);
+  EXPECT_EQ(where, std::string(std::getenv("PIXMERE_HOME")) + "\n");
+}
+
+}  // namespace
+}  // namespace pixmere
