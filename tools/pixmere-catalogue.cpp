@@ -43,6 +43,13 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 done, 1 failed (a file locked or not writable), 2 bad usage.\n";
 
+// Ends the process with the catalogue still in memory: a process that ends gives its memory back
+// whole, and freeing a million entries one by one would take longer than loading them.
+[[noreturn]] void Finish(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 int BadUsage(const char* why) {
   std::fprintf(stderr, "pixmere-catalogue: %s\n%s", why, kUsage);
   return kBadUsage;
@@ -95,7 +102,7 @@ int Refresh(const std::string& directory, bool sessionOnly, int32_t sessionStart
   }
   if (status != kDone && std::strcmp(saved, "failed") == 0)
     std::fprintf(stderr, "pixmere-catalogue: %s could not be written\n", catalogue.cataloguePath().c_str());
-  return status;
+  Finish(status);
 }
 
 int Stats() {
@@ -128,7 +135,7 @@ int Stats() {
   std::printf("directories: %zu\n", byDirectory.size());
   std::printf("dead: %zu\n", dead);
   std::printf("missing directories: %zu\n", unreadable);
-  return kDone;
+  Finish(kDone);
 }
 
 int Main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include "app/ascii_case.h"
 #include "app/file_helpers.h"
 #include "catalogue/line_format.h"
+#include "catalogue/record_parser.h"
 #include "pictures/thumbnail_files.h"
 #include "resources/string_table.h"
 
@@ -24,8 +25,8 @@ int32_t ClampToInt32(int64_t value) {
 }
 
 void LowerInto(std::string& out, std::string_view text) {
-  out.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i) out[i] = LowerAsciiChar(text[i]);
+  out.clear();
+  AppendLowerAscii(out, text);
 }
 
 }  // namespace
@@ -73,48 +74,39 @@ void Catalogue::DeleteEntryFile(int index) {
   dirty_ = true;
 }
 
-int Catalogue::AppendEntry(ImageEntry&& entry, std::string_view key) {
-  knownPaths_.Set(key, 1);
+int Catalogue::AppendEntry(ImageEntry&& entry) {
   entries_.push_back(std::move(entry));
   return static_cast<int>(entries_.size() - 1);
 }
 
 int Catalogue::AddEntry(ImageEntry entry) {
   LowerInto(keyScratch_, entry.path);
-  if (knownPaths_.IsLive(keyScratch_)) return -1;
-  return AppendEntry(std::move(entry), keyScratch_);
+  if (!knownPaths_.InsertIfNotLive(keyScratch_)) return -1;
+  return AppendEntry(std::move(entry));
 }
 
 int Catalogue::AddRecordLine(std::string_view line) {
-  ParseField(line, fieldScratch_);
-  LowerInto(keyScratch_, fieldScratch_);
-  if (knownPaths_.IsLive(keyScratch_)) {
+  ParsedRecord record;
+  keysScratch_.clear();
+  ParseRecord(line, record, keysScratch_, fieldScratch_);
+  return CommitRecord(record, keysScratch_);
+}
+
+int Catalogue::CommitRecord(ParsedRecord& record, std::string_view key) {
+  if (!knownPaths_.InsertIfNotLive(key, record.keyHash)) {
     dirty_ = true;  // the next save drops the duplicate line
     return -1;
   }
-  ImageEntry e;
-  e.path = fieldScratch_;
-  ParseField(line, fieldScratch_);
-  e.subject = fieldScratch_;
-  ParseField(line, fieldScratch_);
-  e.newsgroup = fieldScratch_;
-  ParseField(line, fieldScratch_);
-  e.size = ParseLenientInt(fieldScratch_);
-  ParseField(line, fieldScratch_);
-  e.decodeTime = ParseLenientInt(fieldScratch_);
-  ParseField(line, fieldScratch_);
-  e.isProtected = ParseLenientInt(fieldScratch_);
-
   if (!seeded_ && addDirectory) {
     // The directory bar ignores directories it holds; repeats of the last one are common
     // (catalogue lines come grouped by directory), so they are not even passed on.
-    std::string directory = DirectoryOf(e.path, false);
+    std::string directory = DirectoryOf(record.entry.path, false);
     if (directory != lastDirectoryFed_) {
       addDirectory(directory);
       lastDirectoryFed_ = std::move(directory);
     }
   }
-  return AppendEntry(std::move(e), keyScratch_);
+  return AppendEntry(std::move(record.entry));
 }
 
 int Catalogue::AddFile(const std::string& path) {

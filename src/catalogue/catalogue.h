@@ -13,6 +13,7 @@
 namespace pixmere {
 
 struct AddFileResult;  // link/link_files.h
+struct ParsedRecord;   // catalogue/record_parser.h
 
 // The catalogue: one ImageEntry per known picture, the known-path map, the link file paths, the
 // current directory and the dirty flag, with the catalogue file, the directory scan and Refresh.
@@ -123,7 +124,9 @@ class Catalogue {
  private:
   void ShowStatus(int textId, int count);
   void ShowStatus(const std::string& text);
-  int AppendEntry(ImageEntry&& entry, std::string_view key);
+  int AppendEntry(ImageEntry&& entry);
+  // Adds a parsed line: its index, or -1 (and dirty) when its path is known.
+  int CommitRecord(ParsedRecord& record, std::string_view key);
   bool MergeWithFile();
 
   std::vector<ImageEntry> entries_;
@@ -140,6 +143,7 @@ class Catalogue {
   // Scratch space reused for every line, so that parsing allocates only what the entry keeps.
   std::string keyScratch_;
   std::string fieldScratch_;
+  std::string keysScratch_;
 };
 
 }  // namespace pixmere

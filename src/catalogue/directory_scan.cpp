@@ -67,7 +67,8 @@ int Catalogue::ScanDirectory() {
     e.decodeTime = ClampToInt32(hasBirth ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
     e.isProtected = (sx.stx_mode & S_IWUSR) == 0 ? 1 : 0;
     e.isScanned = true;
-    AppendEntry(std::move(e), key);
+    knownPaths_.Set(key, 1);
+    AppendEntry(std::move(e));
     ++added;
   }
   ::closedir(dir);

@@ -29,4 +29,11 @@ int32_t ParseLenientInt(std::string_view text);
 // Appends "path,subject,newsgroup,size,decodeTime,protected\r\n" for the entry.
 void AppendRecordLine(std::string& out, const ImageEntry& entry);
 
+// The most bytes WriteRecordLine can write for the entry.
+inline size_t RecordLineBound(const ImageEntry& entry) {
+  return 2 * (entry.path.size() + entry.subject.size() + entry.newsgroup.size()) + 2 * 11 + 1 + 5 + 2;
+}
+// Writes the entry's line at out, which has room for RecordLineBound bytes; returns its end.
+char* WriteRecordLine(char* out, const ImageEntry& entry);
+
 }  // namespace pixmere

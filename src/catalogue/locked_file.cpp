@@ -13,6 +13,10 @@
 
 namespace pixmere {
 
+namespace {
+constexpr uint64_t kWriteBackStep = uint64_t{8} << 20;
+}  // namespace
+
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   if (this != &other) {
     Close();
@@ -141,6 +145,14 @@ bool FileReplacer::Write(std::string_view data) {
       return false;
     }
     data.remove_prefix(static_cast<size_t>(n));
+    written_ += static_cast<uint64_t>(n);
+  }
+  // Start writing back what is complete, so that the flush at the end waits for little more
+  // than the last block rather than for the whole file.
+  if (written_ - startedBack_ >= kWriteBackStep) {
+    ::sync_file_range(fd_, static_cast<off_t>(startedBack_), static_cast<off_t>(written_ - startedBack_),
+                      SYNC_FILE_RANGE_WRITE);
+    startedBack_ = written_;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -99,6 +100,8 @@ class FileReplacer {
   LockedFile targetLock_;
   int fd_ = -1;
   bool failed_ = false;
+  uint64_t written_ = 0;
+  uint64_t startedBack_ = 0;  // bytes whose write-back was started
 };
 
 }  // namespace pixmere

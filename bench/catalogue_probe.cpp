@@ -1,0 +1,55 @@
+// One catalogue operation as a whole process, to be timed side by side with other programs
+// (hyperfine) and measured for peak memory (/usr/bin/time -v):
+//   catalogue-probe load PROGRAM_DIR          LoadCatalogue
+//   catalogue-probe save PROGRAM_DIR OUT_DIR  LoadCatalogue, then SaveCatalogue into OUT_DIR
+//   catalogue-probe scan PROGRAM_DIR DIR      LoadCatalogue, then ScanDirectory of DIR
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "catalogue/catalogue.h"
+
+namespace {
+
+std::string WithSlash(std::string dir) {
+  return dir.back() == '/' ? dir : dir + '/';
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: catalogue-probe load|save|scan PROGRAM_DIR [DIR]\n");
+    return 2;
+  }
+  const std::string what = argv[1];
+  pixmere::Catalogue catalogue(WithSlash(argv[2]));
+  auto start = std::chrono::steady_clock::now();
+  catalogue.LoadCatalogue();
+  std::fprintf(stderr, "load %.3f s, %d entries\n", Seconds(start), catalogue.count());
+  if (what == "save" && argc > 3) {
+    pixmere::Catalogue out(WithSlash(argv[3]));
+    // Same entries, written to another directory so the input stays as generated.
+    for (const auto& e : catalogue.entries()) out.AddEntry(e);
+    start = std::chrono::steady_clock::now();
+    const int result = out.SaveCatalogue();
+    std::fprintf(stderr, "save %.3f s\n", Seconds(start));
+    return result;
+  }
+  if (what == "scan" && argc > 3) {
+    catalogue.SetDirectory(argv[3], false);
+    start = std::chrono::steady_clock::now();
+    const int added = catalogue.ScanDirectory();
+    std::fprintf(stderr, "scan %.3f s, %d added\n", Seconds(start), added);
+  }
+  // As pixmere-catalogue does: a process that ends gives its memory back whole, so a million
+  // entries are not freed one by one.
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
