@@ -1,0 +1,5 @@
+pixmere_add_ui_test(app_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_window_test.cpp)
+pixmere_add_ui_test(app_process_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_process_test.cpp)
+if(TARGET app_process_test AND TARGET pixmere)
+  add_dependencies(app_process_test pixmere)
+endif()
