@@ -2,7 +2,8 @@
 # LoadPicture of a 4000 x 3000 JPEG beside djpeg on the same file, and its peak memory.
 #   bench/picture_load.sh [BUILD_DIR]      (default build; needs hyperfine and libjpeg-turbo-progs)
 # Passes when the load takes at most 1.15 times djpeg's time and the peak memory is at most
-# 1.2 times the decoded pixels plus 10 MB.
+# 1.2 times the decoded pixels plus 10 MB. The machine may be shared: the medians of 60 runs each
+# are compared, and a busy machine can still tip one run over.
 set -eu
 build=${1:-build}
 once="$build/picture_load_once"
@@ -16,7 +17,7 @@ photo="$work/photo.jpg"
 "$once" make "$photo"
 echo "photo: $(stat -c %s "$photo") bytes"
 
-hyperfine --warmup 3 --runs 30 -N --export-json "$work/times.json" \
+hyperfine --warmup 5 --runs 60 -N --export-json "$work/times.json" \
   "$once $photo" "djpeg -outfile /dev/null $photo"
 ratio=$(python3 -c "
 import json; r = json.load(open('$work/times.json'))['results']
