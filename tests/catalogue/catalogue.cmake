@@ -1,5 +1,10 @@
 pixmere_add_core_test(catalogue_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/line_format_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/known_paths_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scan_refresh_test.cpp)
+
+pixmere_add_core_test(catalogue_tool_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue_tool_test.cpp)
+add_dependencies(catalogue_tool_test pixmere-catalogue)
+target_compile_definitions(catalogue_tool_test PRIVATE PIXMERE_CATALOGUE_TOOL="$<TARGET_FILE:pixmere-catalogue>")

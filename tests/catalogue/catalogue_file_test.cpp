@@ -158,6 +158,41 @@ TEST(CatalogueFile, BadInputNeverLosesWhatWasReadable) {
   }
 }
 
+// Large catalogues are read in blocks of several megabytes and parsed in parts: no line may be
+// lost, split or doubled where blocks and parts meet, whatever its length.
+TEST(CatalogueFile, LargeCatalogueReadsWholeAcrossBlocks) {
+  TempDir home;
+  std::string content;
+  std::vector<std::string> paths;
+  const std::string giant(20 * 1024 * 1024, 'g');  // longer than a block
+  for (int i = 0; i < 300000; ++i) {
+    paths.push_back("/dl/p" + std::to_string(i) + ".jpg");
+    content += paths.back() + ",subject " + std::to_string(i) + ",group," + std::to_string(i) + ",1,0";
+    content += i % 3 ? "\r\n" : "\n";
+    if (i == 150000) {
+      paths.push_back("/dl/giant.jpg");
+      content += "/dl/giant.jpg," + giant + ",g,1,1,0\r\n";
+    }
+  }
+  content += "/dl/last.jpg,no line end";
+  paths.push_back("/dl/last.jpg");
+  WriteFile(home / "images.txt", content);
+
+  Catalogue c(home.dir());
+  int progress = 0;
+  c.statusText = [&](const std::string& text) { progress += !text.empty(); };
+  c.LoadCatalogue();
+  ASSERT_EQ(c.count(), static_cast<int>(paths.size()));
+  for (int i = 0; i < c.count(); ++i) ASSERT_EQ(c.entry(i).path, paths[i]) << i;
+  EXPECT_EQ(c.entry(0).subject, "subject 0");
+  EXPECT_EQ(c.entry(299999 + 1).size, 299999);
+  EXPECT_EQ(c.entry(150001).subject.size(), giant.size());
+  EXPECT_EQ(c.entry(c.count() - 1).subject, "no line end");
+  EXPECT_EQ(c.lastLoadLines(), c.count());
+  EXPECT_EQ(progress, 1 + (c.count() + 49) / 50);  // the title, then every 50th line
+  EXPECT_FALSE(c.dirty());
+}
+
 TEST(CatalogueFile, LockedCatalogueIsNotOverwrittenWithThePartReadInstead) {
   TempDir home;
   WriteFile(home / "images.txt", "/dl/a.jpg,s,g,1,2,1\r\n/dl/b.jpg,s,g,3,4,0\r\n");
