@@ -199,10 +199,11 @@ TEST_F(ThumbnailCacheTest, WithSaveThumbnailsOffNoThumbnailFileIsLeft) {
 TEST_F(ThumbnailCacheTest, FilesThatAreNoPicturesGetTheirIconOverTheWholeBox) {
   std::ofstream(Path("readme.txt")) << "just text";
   std::ofstream(Path("broken.jpg"), std::ios::binary) << "\xFF\xD8\xFF\xE0 not really";
+  ASSERT_EQ(::mkfifo(Path("pipe.jpg").c_str(), 0600), 0);  // opening it to decode would block
   Picture expected = WhitePicture(Picture::Format::Jpeg, 64, 64);
   DrawNearest(*GenericIconPicture(), expected, {0, 0, 64, 64});
 
-  for (const char* name : {"readme.txt", "broken.jpg"}) {
+  for (const char* name : {"readme.txt", "broken.jpg", "pipe.jpg"}) {
     ThumbnailOutcome outcome{};
     const auto thumb = Thumbnail(Path(name), &outcome);
     ASSERT_NE(thumb, nullptr) << name;
