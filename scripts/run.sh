@@ -7,12 +7,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-packages.sh" $PIXMERE_BUILD_PACKAGES
 build="$top/build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXMERE_BUILD_TESTS=OFF -DPIXMERE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target pixmere pixmere-link
 
-if [ ! -x "$build/pixmere" ]; then
-  echo "Built the command lines in $build; the browser window comes with a later change."
-  exit 0
-fi
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
   echo "No display here: run it as  xvfb-run -a $0  (package xvfb) or from a desktop session." >&2
   exit 1
