@@ -101,7 +101,7 @@ struct Block {
 void ReadBlock(int fd, std::string_view carry, Block& block, bool& atEnd, bool& failed) {
   block.size = carry.size();
   if (block.data.size() < carry.size() + kReadBlock) block.data.resize(carry.size() + kReadBlock);
-  std::memcpy(block.data.data(), carry.data(), carry.size());
+  if (!carry.empty()) std::memcpy(block.data.data(), carry.data(), carry.size());
   for (;;) {
     while (block.size < block.data.size()) {
       const ssize_t n = ::read(fd, block.data.data() + block.size, block.data.size() - block.size);
