@@ -14,12 +14,14 @@
 #include "app/about_dialog.h"
 #include "app/bring_to_front.h"
 #include "app/error_message.h"
+#include "app/idle_driver.h"
 #include "app/product_version.h"
 #include "app/registry_hive.h"
 #include "app/settings_keys.h"
 #include "app/settings_migration.h"
 #include "app/settings_store.h"
 #include "app/signals.h"
+#include "catalogue/pixmere_doc.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "link/link_socket.h"
@@ -95,9 +97,15 @@ bool CPixmereApp::InitInstance() {
   reportReady_ = std::getenv("PIXMERE_REPORT_READY") != nullptr;
   if (reportReady_) QTimer::singleShot(0, this, &CPixmereApp::ReportReady);
 
+  idle_ = new IdleDriver([this](int count) { return OnIdle(count); }, this);
+
   prefetch_ = std::make_unique<PrefetchWorker>();
   prefetch_->Start();
   return true;
+}
+
+bool CPixmereApp::OnIdle(int count) {
+  return frame_ && frame_->document().IdleWork(count);
 }
 
 void CPixmereApp::StartListening() {
@@ -134,6 +142,8 @@ void CPixmereApp::CloseMainWindow() {
 int CPixmereApp::ExitInstance(int exitCode) {
   // The windows go first: the directory bar saves its list as it is destroyed.
   SetErrorMessageOwner(nullptr);
+  delete idle_;
+  idle_ = nullptr;
   frame_.reset();
   if (listener_) listener_->Close();
   if (instance_) instance_->RemoveSocketFile();

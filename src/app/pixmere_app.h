@@ -8,6 +8,7 @@
 namespace pixmere {
 
 class CMainFrame;
+class IdleDriver;
 class LinkListener;
 class PrefetchWorker;
 class RegistryHive;
@@ -37,6 +38,9 @@ class CPixmereApp : public QObject, public CommandTarget {
   int32_t previousBuild() const { return previousBuild_; }
   CMainFrame* mainFrame() const { return frame_.get(); }
 
+  // One idle pass: the active document's idle work; true when it wants another pass.
+  bool OnIdle(int count);
+
   bool Handles(int id) const override;
   void Execute(int id) override;
 
@@ -54,6 +58,7 @@ class CPixmereApp : public QObject, public CommandTarget {
   std::unique_ptr<CMainFrame> frame_;
   LinkListener* listener_ = nullptr;
   TerminationSignals* signals_ = nullptr;
+  IdleDriver* idle_ = nullptr;
   std::unique_ptr<PrefetchWorker> prefetch_;
   bool reportReady_ = false;
 };

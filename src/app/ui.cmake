@@ -4,6 +4,7 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/about_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bring_to_front.cpp
     ${CMAKE_CURRENT_LIST_DIR}/error_message.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/idle_driver.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pixmere_app.cpp
     ${CMAKE_CURRENT_LIST_DIR}/signals.cpp)
 endif()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -30,6 +31,11 @@ class CPixmereDoc : public QObject, public CommandTarget {
   // The list pane: where Escape puts the focus while no picture is shown.
   void SetListWidget(QWidget* list) { listWidget_ = list; }
 
+  // The picture list's idle work (its next thumbnail): set by the list while it exists.
+  void SetListIdleWork(std::function<bool(int count)> work) { listIdleWork_ = std::move(work); }
+  // One idle step: the list's idle work and its answer, or false while there is no list.
+  bool IdleWork(int count) { return listIdleWork_ ? listIdleWork_(count) : false; }
+
   // The directory bar chose a directory.
   void SetDirectory(const std::string& directory, bool scanNow);
 
@@ -43,6 +49,7 @@ class CPixmereDoc : public QObject, public CommandTarget {
  private:
   Catalogue catalogue_;
   QWidget* listWidget_ = nullptr;
+  std::function<bool(int)> listIdleWork_;
   bool closed_ = false;
 };
 

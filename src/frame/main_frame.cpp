@@ -88,6 +88,8 @@ CMainFrame::CMainFrame(const Setup& setup)
 
   ShowDirectoryBar(true);
   directoryBar_->LoadDirectories();
+  // Remembered directories mean the first catalogue load adds none of its own.
+  document_->catalogue().SetSeeded(directoryBar_->seeded());
   document_->catalogue().addDirectory = [this](const std::string& directory) {
     directoryBar_->AddDirectory(directory);
   };

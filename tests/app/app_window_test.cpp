@@ -21,6 +21,7 @@
 #include "app/about_dialog.h"
 #include "app/bring_to_front.h"
 #include "app/error_message.h"
+#include "app/idle_driver.h"
 #include "app/product_version.h"
 #include "app/signals.h"
 #include "link/link_socket.h"
@@ -165,6 +166,22 @@ class AppWindowTest : public QObject {
     ::close(pair[0]);
     ::close(pair[1]);
     QCOMPARE(PeerUid(-1), -1LL);
+  }
+
+  void idlePassesRunUntilNoMoreIsWantedAndRestartOnInput() {
+    std::vector<int> counts;
+    IdleDriver idle([&](int count) {
+      counts.push_back(count);
+      return count < 2;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return !idle.running(); }, 5000));
+    QCOMPARE(counts, (std::vector<int>{0, 1, 2}));
+
+    QWidget widget;
+    QTest::keyClick(&widget, Qt::Key_A);
+    QVERIFY(idle.running());
+    QVERIFY(QTest::qWaitFor([&] { return !idle.running(); }, 5000));
+    QCOMPARE(counts, (std::vector<int>{0, 1, 2, 0, 1, 2}));
   }
 
   void terminationSignalsArriveOnTheGuiThread_data() {

@@ -427,6 +427,20 @@ class FrameWindowTest : public QObject {
     QVERIFY(frame->IsStatusBarVisible());
   }
 
+  void oddRememberedDirectoriesDoNotStopTheWindowAndAreKept() {
+    // A directory gone since, one with a newline, one that is not UTF-8.
+    const std::string odd[] = {"/no/such/directory", "/tmp/two\nlines", "/tmp/caf\xe9"};
+    for (int i = 0; i < 3; ++i) home_.settings().SetSettingString(kGeneral, settings::DirMruName(i), odd[i]);
+    auto frame = ShownFrame();
+    RunPosted();
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->directoryBar()->ItemCount(), 4);
+    QCOMPARE(frame->directoryBar()->DirectoryAt(2), odd[2]);
+    FrameHome::EndRun(frame);
+    for (int i = 0; i < 3; ++i)
+      QCOMPARE(home_.settings().GetSettingString(kGeneral, settings::DirMruName(i)), odd[i]);
+  }
+
   void closingSavesAChangedCatalogue() {
     const std::string catalogue = std::string(std::getenv("PIXMERE_HOME")) + "images.txt";
     ::unlink(catalogue.c_str());
