@@ -219,28 +219,50 @@ int Catalogue::SaveCatalogue() {
 
   FileReplacer replacer(cataloguePath_, writeFunction);
   if (!replacer.Begin()) return 1;
-  // Lines are put together in one large buffer, written whenever it is nearly full.
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kWriteBlock);
+  // Lines are put together in two large buffers in turn: while one is filled, a second thread
+  // writes the other.
+  std::unique_ptr<char[]> buffers[2] = {std::make_unique_for_overwrite<char[]>(kWriteBlock),
+                                        std::make_unique_for_overwrite<char[]>(kWriteBlock)};
+  int current = 0;
   size_t used = 0;
+  bool written = true;
+  std::thread writer;
+  struct JoinAtExit {
+    std::thread& thread;
+    ~JoinAtExit() {
+      if (thread.joinable()) thread.join();
+    }
+  } joinAtExit{writer};
+  auto waitForWriter = [&] {
+    if (writer.joinable()) writer.join();
+    return written;
+  };
+  auto writeCurrent = [&] {
+    if (!waitForWriter()) return false;
+    const std::string_view data(buffers[current].get(), used);
+    writer = std::thread([&replacer, &written, data] { written = replacer.Write(data); });
+    current = 1 - current;
+    used = 0;
+    return true;
+  };
+
   std::string longLine;
   for (const ImageEntry& e : entries_) {
     // A record with an empty path names no file, and written out it would read back as another
     // record (a line starting with a comma loses that comma), so it is left out.
     if (e.isDeleted || e.isScanned || e.path.empty()) continue;
     const size_t bound = RecordLineBound(e);
-    if (used + bound > kWriteBlock) {
-      if (!replacer.Write(std::string_view(buffer.get(), used))) return 1;
-      used = 0;
-    }
+    if (used + bound > kWriteBlock && !writeCurrent()) return 1;
     if (bound > kWriteBlock) {  // a record of megabytes goes out on its own
       longLine.clear();
       AppendRecordLine(longLine, e);
-      if (!replacer.Write(longLine)) return 1;
+      if (!waitForWriter() || !replacer.Write(longLine)) return 1;
       continue;
     }
-    used = static_cast<size_t>(WriteRecordLine(buffer.get() + used, e) - buffer.get());
+    char* const buffer = buffers[current].get();
+    used = static_cast<size_t>(WriteRecordLine(buffer + used, e) - buffer);
   }
-  if (!replacer.Write(std::string_view(buffer.get(), used))) return 1;
+  if (!writeCurrent() || !waitForWriter()) return 1;
   return replacer.Commit() ? 0 : 1;
 }
 
