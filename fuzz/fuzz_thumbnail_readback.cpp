@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "picture_invariants.h"
@@ -12,15 +13,22 @@
 
 namespace {
 
-std::string ThumbnailPath() {
-  const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp && *tmp ? tmp : "/tmp") + "/pixmere-fuzz-" + std::to_string(::getpid()) + ".jpg.thu";
-}
+// The one file every input goes through, removed when the fuzzer exits.
+struct ThumbnailFile {
+  std::string path;
+  ThumbnailFile() {
+    const char* tmp = std::getenv("TMPDIR");
+    path =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/pixmere-fuzz-" + std::to_string(::getpid()) + ".jpg.thu";
+  }
+  ~ThumbnailFile() { ::unlink(path.c_str()); }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = ThumbnailPath();
+  static const ThumbnailFile thumbnail;
+  const std::string& path = thumbnail.path;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;
   const bool written = std::fwrite(data, 1, size, file) == size;
