@@ -90,6 +90,9 @@ std::vector<int> Catalogue::MarkMissingEntries(const std::string& directory,
     if (e.isDeleted) continue;
     name = LowerAscii(FileNameOf(e.path));
     if (names->count(name)) continue;
+    // The name set leaves out names ending in "thu" (thumbnails), so such a picture is only
+    // missing when the file itself is.
+    if (EndsWithNoCase(name, "thu") && FileExists(e.path)) continue;
     e.isDeleted = true;
     dirty_ = true;
     marked.push_back(index);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/file_helpers.h"
@@ -111,6 +112,15 @@ FileReplacer::~FileReplacer() {
 }
 
 bool FileReplacer::Begin() {
+  // A catalogue kept elsewhere through a symbolic link is replaced where it lives; renaming over
+  // the link would cut it off.
+  struct stat link;
+  if (::lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* real = ::realpath(target_.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+  }
   targetLock_ = LockedFile::Open(target_, O_RDONLY);
   if (targetLock_.error() == LockedFile::Error::kConflict) return false;
 

@@ -243,6 +243,22 @@ TEST(CatalogueFile, LockedByTheNewsreaderTheSaveFailsAndTheFileStays) {
   EXPECT_EQ(ReadFile(home / "images.txt"), "/dl/a.jpg\r\n");
 }
 
+TEST(CatalogueFile, CatalogueKeptElsewhereThroughALinkIsReplacedWhereItLives) {
+  TempDir home;
+  TempDir elsewhere;
+  WriteFile(elsewhere / "catalogue", "/dl/a.jpg\r\n");
+  ASSERT_EQ(::symlink((elsewhere / "catalogue").c_str(), (home / "images.txt").c_str()), 0);
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  c.AddRecordLine("/dl/b.jpg");
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat((home / "images.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(elsewhere / "catalogue"), "/dl/a.jpg,,,0,0,0\r\n/dl/b.jpg,,,0,0,0\r\n");
+  EXPECT_EQ(FilesIn(elsewhere.path()), 1u);
+}
+
 TEST(CatalogueFile, FullDiskLeavesTheOldFileWhole) {
   TempDir home;
   WriteFile(home / "images.txt", "/dl/old.jpg,s,g,1,2,0\r\n");

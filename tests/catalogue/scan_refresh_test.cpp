@@ -107,6 +107,10 @@ TEST_F(ScanTest, MissingFilesAreMarkedDeadOnlyWhenTheDirectoryCanBeRead) {
   EXPECT_FALSE(catalogue.dirty());
 
   EXPECT_EQ(catalogue.MarkMissingEntries(pics.path(), visible), (std::vector<int>{1}));
+  // A picture whose name ends like a thumbnail's is still there.
+  WriteFile(Pic("Mammothu"), "x");
+  const int mammoth = catalogue.AddRecordLine(Pic("Mammothu"));
+  EXPECT_TRUE(catalogue.MarkMissingEntries(pics.path(), {mammoth}).empty());
   EXPECT_TRUE(catalogue.entry(1).isDeleted);
   EXPECT_FALSE(catalogue.entry(0).isDeleted);
   EXPECT_TRUE(catalogue.dirty());
