@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <memory>
 
 #include "frame/command_ids.h"
 #include "frame/command_router.h"
@@ -26,8 +27,9 @@ using pixmere::test::RunPosted;
 
 namespace {
 
-// Drops the data on the toolbar at pos, as the end of a drag does.
+// Drops the data on the toolbar at pos, as the end of a drag does (which then deletes it).
 bool Drop(QToolBar* bar, QMimeData* data, const QPoint& pos) {
+  const std::unique_ptr<QMimeData> owned(data);
   QDragEnterEvent enter(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(bar, &enter);
   if (!enter.isAccepted()) return false;
@@ -96,11 +98,9 @@ class CustomizeTest : public QObject {
     auto* text = new QMimeData;
     text->setText(QStringLiteral("32772"));
     QVERIFY(!Drop(main, text, LeftEdgeOf(main, 0)));
-    delete text;
     auto* notAButton = new QMimeData;
     notAButton->setData(kButtonMimeType, "32804");
     QVERIFY(!Drop(main, notAButton, LeftEdgeOf(main, 0)));
-    delete notAButton;
     QCOMPARE(frame->toolBarManager().Buttons(main), expected);
     QVERIFY(!frame->toolBarManager().InsertButton(main, 0, cmd::kSelectAll));
   }
