@@ -37,5 +37,7 @@ hyperfine --warmup 1 --runs "$runs" --export-csv "$work/one.csv" \
   "taskset -c 1 sh -c 'for f in $pics/*.jpg; do djpeg -outfile /dev/null \$f; done'"
 
 echo
-echo "files per second (mean):"
-tail -q -n +2 "$work/all.csv" "$work/one.csv" | awk -F, '{ printf "  %-22s %7.0f\n", $1, 200 / $2 }'
+# The machine is shared: the median and the best run say more than the mean.
+echo "files per second:        median    best"
+tail -q -n +2 "$work/all.csv" "$work/one.csv" |
+  awk -F, '{ printf "  %-22s %7.0f %7.0f\n", $1, 200 / $4, 200 / $7 }'
