@@ -18,7 +18,8 @@ struct ParsedRecord;   // catalogue/record_parser.h
 // The catalogue: one ImageEntry per known picture, the known-path map, the link file paths, the
 // current directory and the dirty flag, with the catalogue file, the directory scan and Refresh.
 // Owned by the document (CPixmereDoc) for the whole run; used on the GUI thread only (or by a
-// command-line tool's single thread).
+// command-line tool's single thread). LoadCatalogue and SaveCatalogue use short-lived worker
+// threads of their own for large files; every hook below is called on the calling thread.
 //
 // An entry's index in entries() is its identity until the next LoadCatalogue: entries are only
 // appended, never removed or reordered, in between.

@@ -14,7 +14,8 @@ namespace pixmere {
 // A catalogue of a million lines asks this map a million times while loading, so it is an
 // open-addressing table of (hash, key, value) slots with the key bytes in large shared blocks:
 // one hash and usually one cache miss per line, and no allocation per key. Lookups take a
-// string_view, so a directory scan allocates nothing per name.
+// string_view, so a directory scan allocates nothing per name. Owned by a Catalogue and used on
+// its thread.
 class KnownPaths {
  public:
   KnownPaths() = default;

@@ -10,7 +10,8 @@
 
 // Files shared with the newsreader are opened "without sharing": an exclusive advisory lock
 // (flock LOCK_EX|LOCK_NB) is held for as long as they are open, and a lock already held by
-// someone else counts as a sharing conflict. The newsreader does the same.
+// someone else counts as a sharing conflict. The newsreader does the same. The classes here are
+// used by one thread at a time.
 
 namespace pixmere {
 
