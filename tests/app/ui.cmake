@@ -3,3 +3,4 @@ pixmere_add_ui_test(app_process_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_proce
 if(TARGET app_process_test AND TARGET pixmere)
   add_dependencies(app_process_test pixmere)
 endif()
+pixmere_add_ui_test(app_lifecycle_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_lifecycle_test.cpp)

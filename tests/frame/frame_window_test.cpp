@@ -3,6 +3,7 @@
 // cannot be used.
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <fstream>
 
@@ -101,6 +103,37 @@ class FrameWindowTest : public QObject {
     QMenu* viewMenu = frame->menuBar()->actions().at(1)->menu();
     QVERIFY(QMetaObject::invokeMethod(viewMenu, "aboutToShow", Qt::DirectConnection));
     QVERIFY(Enabled(*frame, cmd::kThumbnails));
+    frame->router().SetActiveView(nullptr);
+  }
+
+  void optionsAndCustomizeOpenTheirSheets_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Options") << cmd::kOptions << QStringLiteral("Options");
+    QTest::newRow("Customize Toolbar") << cmd::kCustomizeToolbar << QStringLiteral("Customize");
+  }
+
+  void optionsAndCustomizeOpenTheirSheets() {
+    QFETCH(int, command);
+    QFETCH(QString, caption);
+    auto frame = ShownFrame();
+    RecordingView view;
+    view.handled = {cmd::kRefresh};
+    frame->router().SetActiveView(&view);
+    QString shown;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* sheet = QApplication::activeModalWidget()) {
+        shown = sheet->windowTitle();
+        owner = sheet->parentWidget();
+        sheet->close();
+      }
+    });
+    QVERIFY(frame->router().Execute(command));
+    QCOMPARE(shown, caption);
+    QCOMPARE(owner, frame.get());
+    RunPosted();
+    QVERIFY2(view.executed.empty(), "a sheet closed without OK asks for no Refresh");
     frame->router().SetActiveView(nullptr);
   }
 

@@ -1,0 +1,83 @@
+// The application's start-up and shutdown in one process: what start-up reads and posts, what
+// shutdown stores, and the commands the application answers for.
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "../frame/frame_test_support.h"
+#include "app/about_dialog.h"
+#include "app/pixmere_app.h"
+#include "app/product_version.h"
+#include "app/registry_hive.h"
+#include "app/settings_keys.h"
+#include "app/settings_store.h"
+#include "frame/command_ids.h"
+#include "frame/command_router.h"
+#include "frame/command_table.h"
+#include "frame/main_frame.h"
+#include "frame/toolbar_manager.h"
+
+using namespace pixmere;
+using pixmere::test::FrameHome;
+using pixmere::test::RecordingView;
+using pixmere::test::RunPosted;
+
+class AppLifecycleTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { home_.Reset(); }
+
+  void startUpShowsTheWindowAndPostsRefreshShutdownStoresTheBuild() {
+    home_.settings().Set(settings::kBuild, 0x010100C8);
+    CPixmereApp app(nullptr);
+    QVERIFY(app.InitInstance());
+    QCOMPARE(app.previousBuild(), 0x010100C8);
+    CMainFrame* frame = app.mainFrame();
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Zembrant Image Pixmere"));
+    QCOMPARE(frame->windowClassName(), QStringLiteral("ZembrantImagePixmere"));
+
+    // Refresh is posted, not run: the first catalogue load happens from the event loop.
+    RecordingView list;
+    list.handled = {cmd::kRefresh};
+    frame->router().SetActiveView(&list);
+    QVERIFY(list.executed.empty());
+    RunPosted();
+    QCOMPARE(list.executed, std::vector<int>{cmd::kRefresh});
+    frame->router().SetActiveView(nullptr);
+
+    QVERIFY(frame->router().Action(cmd::kAbout)->isEnabled());
+    QVERIFY(frame->router().Action(cmd::kExit)->isEnabled());
+    QVERIFY(frame->router().Execute(cmd::kExit));
+    QVERIFY(!frame->isVisible());
+    QCOMPARE(app.ExitInstance(0), 0);
+    QVERIFY(!app.settings());
+
+    home_.Open();
+    QCOMPARE(home_.settings().Get(settings::kBuild), StoredBuildValue(ReadProductVersion()));
+  }
+
+  void theAboutCommandShowsTheVersion() {
+    CPixmereApp app(nullptr);
+    QVERIFY(app.InitInstance());
+    QString text;
+    QTimer::singleShot(0, [&] {
+      if (auto* about = qobject_cast<CAboutDialog*>(QApplication::activeModalWidget())) {
+        text = about->versionText();
+        about->accept();
+      }
+    });
+    QVERIFY(app.mainFrame()->router().Execute(cmd::kAbout));
+    QCOMPARE(text, QStringLiteral("Image Pixmere Version 1.10 (build 300)"));
+    app.CloseMainWindow();
+    app.ExitInstance(0);
+  }
+
+ private:
+  FrameHome home_;
+};
+
+QTEST_MAIN(AppLifecycleTest)
+#include "app_lifecycle_test.moc"
