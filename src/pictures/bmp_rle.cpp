@@ -1,6 +1,7 @@
 #include "pictures/bmp_rle.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pixmere {
 namespace {
@@ -10,8 +11,10 @@ class RowWriter {
  public:
   RowWriter(Picture& picture, bool fourBit) : picture_(picture), fourBit_(fourBit) {}
 
+  uint8_t* Row(int fileRow) { return picture_.row(picture_.height() - 1 - fileRow); }
+
   void Put(int fileRow, int x, uint8_t index) {
-    uint8_t* row = picture_.row(picture_.height() - 1 - fileRow);
+    uint8_t* row = Row(fileRow);
     if (!fourBit_) {
       row[x] = index;
       return;
@@ -48,10 +51,11 @@ bool ExpandBmpRle(const uint8_t* data, size_t size, bool fourBit, size_t colours
     if (count > 0) {
       // An encoded run of count pixels.
       if (y >= height || count > width - x) return false;
-      for (int i = 0; i < count; ++i) {
-        const uint8_t index = indexOf(value, i);
-        if (index >= colours) return false;
-        writer.Put(y, x + i, index);
+      if (indexOf(value, 0) >= colours || (count > 1 && indexOf(value, 1) >= colours)) return false;
+      if (!fourBit) {
+        std::memset(writer.Row(y) + x, value, static_cast<size_t>(count));
+      } else {
+        for (int i = 0; i < count; ++i) writer.Put(y, x + i, indexOf(value, i));
       }
       x += count;
       continue;
@@ -82,8 +86,9 @@ bool ExpandBmpRle(const uint8_t* data, size_t size, bool fourBit, size_t colours
           const uint8_t byte = data[at + (fourBit ? static_cast<size_t>(i / 2) : static_cast<size_t>(i))];
           const uint8_t index = fourBit ? indexOf(byte, i) : byte;
           if (index >= colours) return false;
-          writer.Put(y, x + i, index);
+          if (fourBit) writer.Put(y, x + i, index);
         }
+        if (!fourBit) std::memcpy(writer.Row(y) + x, data + at, bytes);
         x += pixels;
         at += std::min(padded, size - at);
         break;

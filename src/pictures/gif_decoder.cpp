@@ -175,13 +175,20 @@ bool DecodeGif(const uint8_t* data, size_t size, Picture& picture) {
   int rowsDone = 0;
   uint8_t maxIndex = 0;
   if (visibleWidth > 0 && visibleRows > 0) {
+    // Whole rows on the screen are decoded in place; others go through a line of their own. A row
+    // that fails halfway is painted over with the background below.
+    const bool rowsFit = visibleWidth == image.Width;
     std::vector<GifPixelType> line(static_cast<size_t>(image.Width));
     for (const int y : RowOrder(image.Height, image.Interlace)) {
       if (rowsDone == visibleRows) break;  // the rest would land below the screen
-      if (DGifGetLine(gif.get(), line.data(), image.Width) == GIF_ERROR) break;
+      const bool inPlace = rowsFit && y < visibleRows;
+      GifPixelType* target = inPlace ? decoded.row(image.Top + y) + image.Left : line.data();
+      if (DGifGetLine(gif.get(), target, image.Width) == GIF_ERROR) break;
       if (y >= visibleRows) continue;
-      const GifPixelType* visible = line.data() + (visibleLeft - image.Left);
-      std::memcpy(decoded.row(image.Top + y) + visibleLeft, visible, static_cast<size_t>(visibleWidth));
+      const GifPixelType* visible = target + (visibleLeft - image.Left);
+      if (!inPlace) {
+        std::memcpy(decoded.row(image.Top + y) + visibleLeft, visible, static_cast<size_t>(visibleWidth));
+      }
       maxIndex = std::max(maxIndex, *std::max_element(visible, visible + visibleWidth));
       rowDecoded[static_cast<size_t>(y)] = 1;
       ++rowsDone;
