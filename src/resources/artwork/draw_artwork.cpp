@@ -104,25 +104,28 @@ void Screen(QPainter& p) {
   p.drawLine(QPointF(16, 21), QPointF(12, 19.5));
 }
 
-void Tag(QPainter& p, const QPointF& at, qreal scale) {
+// A luggage tag centred at centre, scale 1 filling a button.
+void Tag(QPainter& p, const QPointF& centre, qreal scale) {
   p.save();
-  p.translate(at);
+  p.translate(centre);
+  p.rotate(-40);
   p.scale(scale, scale);
   QPainterPath tag;
-  tag.moveTo(2, 9);
-  tag.lineTo(9, 2);
-  tag.lineTo(19, 2);
-  tag.lineTo(19, 16);
-  tag.lineTo(9, 16);
+  tag.moveTo(-10, 0);
+  tag.lineTo(-4.5, -6);
+  tag.lineTo(10, -6);
+  tag.lineTo(10, 6);
+  tag.lineTo(-4.5, 6);
   tag.closeSubpath();
-  p.translate(11, 9);
-  p.rotate(-35);
-  p.translate(-11, -9);
   p.setPen(Outline(1.2 / scale));
-  p.setBrush(Vertical(kYellow.lighter(120), kYellow.darker(110), 2, 16));
+  p.setBrush(Vertical(kYellow.lighter(125), kYellow.darker(108), -6, 6));
   p.drawPath(tag);
   p.setBrush(Qt::white);
-  p.drawEllipse(QPointF(8.5, 9), 1.8, 1.8);
+  p.drawEllipse(QPointF(-4, 0), 1.9, 1.9);
+  p.setPen(QPen(kInk.lighter(160), 1.0 / scale));
+  p.drawLine(QPointF(0, -2.5), QPointF(7, -2.5));
+  p.drawLine(QPointF(0, 0.5), QPointF(7, 0.5));
+  p.drawLine(QPointF(0, 3.5), QPointF(5, 3.5));
   p.restore();
 }
 
@@ -168,11 +171,11 @@ std::vector<Drawing> ButtonDrawings() {
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
       },
       // Tag Image
-      [](QPainter& p) { Tag(p, QPointF(1.5, 4), 1.0); },
+      [](QPainter& p) { Tag(p, QPointF(12, 12), 1.0); },
       // Slideshow Tagged: a screen with a tag
       [](QPainter& p) {
         Screen(p);
-        Tag(p, QPointF(6, 5), 0.55);
+        Tag(p, QPointF(12, 10), 0.55);
       },
       // Slideshow All: a screen with a play mark
       [](QPainter& p) {
