@@ -75,6 +75,25 @@ class AppLifecycleTest : public QObject {
     app.ExitInstance(0);
   }
 
+  void anEndingSignalDuringADialogStillSavesEverything() {
+    CPixmereApp app(nullptr);
+    QVERIFY(app.InitInstance());
+    app.mainFrame()->setGeometry(60, 70, 500, 350);
+    bool dialogWasOpen = false;
+    // As the signal's pipe wakes the event loop of the open About box.
+    QTimer::singleShot(0, [&] {
+      dialogWasOpen = QApplication::activeModalWidget() != nullptr;
+      app.CloseMainWindow();
+    });
+    app.mainFrame()->router().Execute(cmd::kAbout);
+    QVERIFY(dialogWasOpen);
+    QVERIFY(!app.mainFrame()->isVisible());
+    app.ExitInstance(0);
+    home_.Open();
+    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 60);
+    QCOMPARE(home_.settings().Get(settings::kWidth), 500);
+  }
+
  private:
   FrameHome home_;
 };
