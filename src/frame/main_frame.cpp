@@ -9,9 +9,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "app/file_helpers.h"
-#include "app/product_version.h"
-#include "app/registry_hive.h"
 #include "app/settings_keys.h"
 #include "app/settings_store.h"
 #include "catalogue/pixmere_doc.h"
@@ -20,7 +17,6 @@
 #include "frame/command_table.h"
 #include "frame/customize_sheet.h"
 #include "frame/directory_bar.h"
-#include "frame/frame_placement.h"
 #include "frame/options_sheet.h"
 #include "frame/progress_status_bar.h"
 #include "frame/toolbar_manager.h"
@@ -153,85 +149,6 @@ void CMainFrame::CreateDirectoryBar() {
             document_->SetDirectory(directory, scanNow);
             pane_->currentWidget()->setFocus(Qt::OtherFocusReason);
           });
-}
-
-void CMainFrame::LoadBars() {
-  if (!hive_) return;
-  std::optional<BarState> stored = LoadBarState(*hive_, settings_.rootPath());
-  const bool anything = hive_->KeyExists(settings_.rootPath() + "\\ControlBars-Summary");
-  bool usable = false;
-  if (stored && toolBars_->ApplyState(*stored)) {
-    usable = restoreState(QByteArray(reinterpret_cast<const char*>(stored->layout.data()),
-                                     static_cast<qsizetype>(stored->layout.size())),
-                          kBarLayoutVersion);
-    if (!usable) {
-      // The bars came back but their places did not: start again from the first-run layout.
-      toolBars_->ApplyState(
-          BarState{{}, {{cmd::kMainToolBarId, LoadString(kStrMainToolBar), DefaultMainToolBar()}}});
-      removeToolBar(directoryBar_);
-      addToolBarBreak(Qt::TopToolBarArea);
-      addToolBar(Qt::TopToolBarArea, directoryBar_);
-    }
-  }
-  barStateUnusable_ = anything && !usable;
-}
-
-BarState CMainFrame::CurrentBarState() const {
-  BarState state;
-  const QByteArray layout = saveState(kBarLayoutVersion);
-  state.layout.assign(layout.begin(), layout.end());
-  toolBars_->FillState(state);
-  return state;
-}
-
-void CMainFrame::SaveBars() {
-  if (!hive_) return;
-  const BarState state = CurrentBarState();
-  // A damaged or foreign saved state stays as it was until the user changes the bars.
-  if (barStateUnusable_ && barStateAtStart_ && state.toolBars == barStateAtStart_->toolBars &&
-      state.showTooltips == barStateAtStart_->showTooltips && state.coolLook == barStateAtStart_->coolLook &&
-      state.largeButtons == barStateAtStart_->largeButtons && state.layout == barStateAtStart_->layout)
-    return;
-  SaveBarState(*hive_, settings_.rootPath(), state);
-}
-
-void CMainFrame::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  if (!barStateAtStart_) barStateAtStart_ = CurrentBarState();
-}
-
-void CMainFrame::RestorePlacement() {
-  MainWindowPlacement placement(*this);
-  settings_.RestoreWindowPlacement(placement, kMainWindow, kMainWindowDefaultRect, false, true);
-  placementCorrected_ = placement.corrected();
-  placementAtStart_ = geometry();
-}
-
-void CMainFrame::SavePlacement() {
-  // A placement that was off every screen stays saved until the user moves the window.
-  if (placementCorrected_ && geometry() == placementAtStart_ && !isMaximized()) return;
-  MainWindowPlacement placement(*this);
-  settings_.SaveWindowPlacement(placement, kMainWindow);
-}
-
-void CMainFrame::UpgradeMoveButton() {
-  if (previousBuild_ >= kMoveButtonUpgradeBuild) return;
-  QToolBar* main = FindMainToolBar();
-  if (!main) return;
-  std::vector<int> buttons = toolBars_->Buttons(main);
-  if (std::find(buttons.begin(), buttons.end(), cmd::kMoveButton) != buttons.end()) return;
-  buttons.push_back(0);
-  buttons.push_back(cmd::kMoveButton);
-  toolBars_->SetButtons(main, buttons);
-}
-
-void CMainFrame::DockDirectoryBarFirstRun() {
-  // Beside the main toolbar on its row, rather than on a row of its own.
-  const bool visible = !directoryBar_->isHidden();
-  removeToolBarBreak(directoryBar_);
-  removeToolBar(directoryBar_);
-  addToolBar(Qt::TopToolBarArea, directoryBar_);
-  directoryBar_->setVisible(visible);
 }
 
 void CMainFrame::SetStatusText(const QString& text) {
