@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
 #include "app/pixmere_app.h"
 #include "link/link_socket_path.h"
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
   pixmere::SingleInstance instance;
   const auto outcome = instance.Claim("raise");
   if (outcome == pixmere::SingleInstance::Outcome::kForwarded) return 0;
+  if (outcome == pixmere::SingleInstance::Outcome::kBusy) {
+    std::fprintf(stderr, "Image Pixmere is already running but does not answer.\n");
+    return 1;
+  }
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Image Pixmere"));

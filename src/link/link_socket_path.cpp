@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace pixmere {
 namespace {
@@ -63,29 +64,52 @@ std::string SocketDirectory(bool create, const std::string& fallbackBase) {
   return dir + '/';
 }
 
-bool SendSocketLine(const std::string& path, std::string_view line, int timeoutMs) {
+namespace {
+
+enum class Reach {
+  kSent,    // a listener took the line
+  kNobody,  // no socket there, or nobody listening on it
+  kBusy,    // a listener is there but did not take the line in time
+};
+
+Reach ReachListener(const std::string& path, std::string_view line, int timeoutMs) {
   sockaddr_un address;
-  if (!FillAddress(path, address)) return false;
+  if (!FillAddress(path, address)) return Reach::kNobody;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  bool sent = false;
-  int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  if (rc != 0 && (errno == EAGAIN || errno == EINPROGRESS)) {
-    // The listener's queue is full: wait a little for room.
-    pollfd wait{fd, POLLOUT, 0};
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (::poll(&wait, 1, timeoutMs) > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-        error == 0)
-      rc = 0;
-  }
-  if (rc == 0) {
-    std::string text(line);
-    text += '\n';
-    sent = WriteAll(fd, text, timeoutMs);
+  if (fd < 0) return Reach::kNobody;
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  auto elapsedMs = [&] {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+  };
+  Reach reach = Reach::kNobody;
+  while (true) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      std::string text(line);
+      text += '\n';
+      reach = WriteAll(fd, text, timeoutMs) ? Reach::kSent : Reach::kBusy;
+      break;
+    }
+    if (errno == EINTR) continue;
+    // A Unix socket whose queue is full refuses at once; it is alive, so ask again shortly.
+    if (errno != EAGAIN) break;
+    if (elapsedMs() >= timeoutMs) {
+      reach = Reach::kBusy;
+      break;
+    }
+    const timespec pause{0, 5 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
   }
   ::close(fd);
-  return sent;
+  return reach;
+}
+
+}  // namespace
+
+bool SendSocketLine(const std::string& path, std::string_view line, int timeoutMs) {
+  return ReachListener(path, line, timeoutMs) == Reach::kSent;
 }
 
 SingleInstance::~SingleInstance() {
@@ -97,7 +121,9 @@ SingleInstance::Outcome SingleInstance::Claim(std::string_view request) {
   if (dir.empty()) return Outcome::kFailed;
   path_ = dir + name_;
   // The common case first, without the lock: a copy is running.
-  if (SendSocketLine(path_, request, 1000)) return Outcome::kForwarded;
+  Reach reach = ReachListener(path_, request, 1000);
+  if (reach == Reach::kSent) return Outcome::kForwarded;
+  if (reach == Reach::kBusy) return Outcome::kBusy;
 
   const std::string lockPath = path_ + ".lock";
   const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -106,8 +132,11 @@ SingleInstance::Outcome SingleInstance::Claim(std::string_view request) {
   }
   Outcome outcome = Outcome::kFailed;
   // Another start may have begun listening while this one waited for the lock.
-  if (SendSocketLine(path_, request, 1000)) {
+  reach = ReachListener(path_, request, 1000);
+  if (reach == Reach::kSent) {
     outcome = Outcome::kForwarded;
+  } else if (reach == Reach::kBusy) {
+    outcome = Outcome::kBusy;
   } else {
     // Nobody answers: a socket file left there is stale (its program ended without removing it).
     struct stat info {};

@@ -29,6 +29,7 @@ class SingleInstance {
  public:
   enum class Outcome {
     kForwarded,  // another copy runs and was sent the request; this process should end
+    kBusy,       // another copy runs but did not take the request in time; end all the same
     kListening,  // this process is the one: listeningSocket() is open
     kFailed,     // no socket directory or the socket could not be made; run without one
   };

@@ -126,6 +126,32 @@ TEST_F(SingleInstanceTest, FirstListensAndSecondForwardsItsRequest) {
   EXPECT_EQ(info.st_mode & 077, 0u) << "nobody else may connect";
 }
 
+TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerKeepsItsSocket) {
+  ScopedRuntimeDir scope(runtime_.c_str());
+  SingleInstance hung;
+  ASSERT_EQ(hung.Claim("raise"), SingleInstance::Outcome::kListening);
+  // It never accepts: fill its queue until the kernel turns callers away.
+  ASSERT_EQ(::listen(hung.listeningSocket(), 0), 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", SocketPath().c_str());
+  std::vector<int> waiting;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      break;
+    }
+    waiting.push_back(fd);
+  }
+
+  SingleInstance second;
+  EXPECT_EQ(second.Claim("raise"), SingleInstance::Outcome::kBusy);
+  EXPECT_EQ(second.listeningSocket(), -1) << "a copy that is alive is never replaced";
+  for (int fd : waiting) ::close(fd);
+  EXPECT_EQ(ReceiveOne(hung.listeningSocket()), "");
+}
+
 TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {
   ScopedRuntimeDir scope(runtime_.c_str());
   LeaveStaleSocket(SocketPath());
