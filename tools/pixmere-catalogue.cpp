@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +15,9 @@
 
 #include "app/ascii_case.h"
 #include "app/file_helpers.h"
+#include "app/registry_hive.h"
+#include "app/settings_keys.h"
+#include "app/settings_store.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
 #include "catalogue/line_format.h"
@@ -36,8 +41,9 @@ const char kUsage[] =
     "refresh  does what the browser's Refresh and the list of DIR do to the files: reads\n"
     "         images.txt, takes the records of add.txt (and empties it), scans DIR for files\n"
     "         the catalogue does not know, marks the catalogued files of DIR that are gone as\n"
-    "         dead, and writes images.txt when anything changed. With --session-start, only\n"
-    "         entries decoded at or after SECONDS are checked, as with \"This Session Only\".\n"
+    "         dead, and writes images.txt when anything changed. As in the browser, with the\n"
+    "         setting \"This Session Only\" on only entries decoded at or after \"Session Start\n"
+    "         Time\" are checked; --session-start SECONDS sets that rule for this run.\n"
     "stats    prints the number of entries, of directories and of dead entries (catalogued\n"
     "         files that are gone).\n"
     "\n"
@@ -55,6 +61,30 @@ int BadUsage(const char* why) {
   return kBadUsage;
 }
 
+struct SessionRule {
+  bool thisSessionOnly = false;
+  int32_t sessionStartTime = 0;
+};
+
+// The list's "This Session Only" rule from the user's settings. A user without a settings file
+// has the defaults; none is made for them.
+SessionRule SessionRuleFromSettings() {
+  SessionRule rule;
+  const std::string hivePath = RegistryHive::UserHivePath();
+  if (!FileExists(hivePath)) return rule;
+  std::string error;
+  const std::unique_ptr<RegistryHive> hive = RegistryHive::Open(hivePath, &error);
+  if (!hive) {
+    std::fprintf(stderr, "pixmere-catalogue: %s: %s (the settings' defaults are used)\n", hivePath.c_str(),
+                 error.c_str());
+    return rule;
+  }
+  const SettingsStore settings(hive.get());
+  rule.thisSessionOnly = settings.Get(settings::kThisSessionOnly) != 0;
+  rule.sessionStartTime = settings.Get(settings::kSessionStartTime);
+  return rule;
+}
+
 // The directory as the catalogue holds paths: absolute, without a final '/' except the root.
 std::string AbsoluteDirectory(std::string directory) {
   if (directory.empty() || directory[0] != '/') {
@@ -68,12 +98,12 @@ std::string AbsoluteDirectory(std::string directory) {
   return directory;
 }
 
-int Refresh(const std::string& directory, bool sessionOnly, int32_t sessionStart) {
+int Refresh(const std::string& directory, const SessionRule& rule) {
   Catalogue catalogue;
   catalogue.SetDirectory(directory, false);
   const Catalogue::RefreshReport report = catalogue.Refresh();
   const std::vector<int> visible =
-      VisibleEntries(catalogue.entries(), catalogue.directory(), sessionOnly, sessionStart);
+      VisibleEntries(catalogue.entries(), catalogue.directory(), rule.thisSessionOnly, rule.sessionStartTime);
   const std::vector<int> dead = catalogue.MarkMissingEntries(catalogue.directory(), visible);
 
   int status = kDone;
@@ -150,8 +180,7 @@ int Main(int argc, char** argv) {
     return Stats();
   }
   if (args[0] == "refresh") {
-    bool sessionOnly = false;
-    int32_t sessionStart = 0;
+    std::optional<SessionRule> rule;
     std::string directory;
     for (size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--session-start") {
@@ -161,8 +190,7 @@ int Main(int argc, char** argv) {
         const long long value = std::strtoll(args[i].c_str(), &end, 10);
         if (args[i].empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
           return BadUsage("--session-start needs a number of seconds");
-        sessionOnly = true;
-        sessionStart = static_cast<int32_t>(value);
+        rule = SessionRule{true, static_cast<int32_t>(value)};
       } else if (!directory.empty()) {
         return BadUsage("refresh takes one directory");
       } else {
@@ -170,7 +198,7 @@ int Main(int argc, char** argv) {
       }
     }
     if (directory.empty()) return BadUsage("refresh needs a directory");
-    return Refresh(AbsoluteDirectory(directory), sessionOnly, sessionStart);
+    return Refresh(AbsoluteDirectory(directory), rule ? *rule : SessionRuleFromSettings());
   }
   return BadUsage(("unknown command: " + args[0]).c_str());
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/registry_hive.h"
+#include "app/settings_keys.h"
+#include "app/settings_store.h"
 #include "temp_files.h"
 
 namespace pixmere {
@@ -78,6 +82,26 @@ TEST(CatalogueTool, SessionStartLimitsWhichEntriesAreChecked) {
   WriteFile(home / "images.txt",
             pics.path() + "/old.jpg,s,g,1,100,0\r\n" + pics.path() + "/new.jpg,s,g,1,200,0\r\n");
   const ToolRun run = RunTool(home.dir(), "refresh --session-start 150 '" + pics.path() + "'");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("marked dead: 1\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(home / "images.txt"), pics.path() + "/old.jpg,s,g,1,100,0\r\n");
+}
+
+TEST(CatalogueTool, SessionRuleComesFromTheSettings) {
+  TempDir home;
+  TempDir pics;
+  {
+    std::string error;
+    const auto hive = RegistryHive::Open(RegistryHive::UserHivePath(), &error);
+    ASSERT_TRUE(hive) << error;
+    SettingsStore settings(hive.get());
+    settings.Set(settings::kThisSessionOnly, 1);
+    settings.Set(settings::kSessionStartTime, 150);
+  }
+  WriteFile(home / "images.txt",
+            pics.path() + "/old.jpg,s,g,1,100,0\r\n" + pics.path() + "/new.jpg,s,g,1,200,0\r\n");
+  const ToolRun run = RunTool(home.dir(), "refresh '" + pics.path() + "'");
+  ::unlink(RegistryHive::UserHivePath().c_str());
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("marked dead: 1\n"), std::string::npos);
   EXPECT_EQ(ReadFile(home / "images.txt"), pics.path() + "/old.jpg,s,g,1,100,0\r\n");
