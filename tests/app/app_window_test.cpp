@@ -3,15 +3,19 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -157,6 +161,46 @@ class AppWindowTest : public QObject {
     ::close(fd);
     QVERIFY(hungUp);
     QCOMPARE(commands.count(), 0);
+  }
+
+  void aPeerOfAnotherUserIsDroppedUnheard() {
+    if (::getuid() != 0) QSKIP("needs root, to connect as another user");
+    // A socket others may reach, unlike the real one in the private runtime directory.
+    // The test's own temporary folders are private to it, so this one lies in /tmp itself.
+    QTemporaryDir open(QStringLiteral("/tmp/pixmere-peer-XXXXXX"));
+    QVERIFY(open.isValid());
+    const QString dir = open.path();
+    ::chmod(dir.toLocal8Bit().constData(), 0777);
+    const std::string path = (dir + QStringLiteral("/listener")).toStdString();
+    ::unlink(path.c_str());
+    const int listenFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    QCOMPARE(::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::chmod(path.c_str(), 0777);
+    QCOMPARE(::listen(listenFd, 4), 0);
+    LinkListener listener;
+    QVERIFY(listener.Listen(listenFd));
+    QSignalSpy raised(&listener, &LinkListener::raiseRequested);
+    QSignalSpy commands(&listener, &LinkListener::commandReceived);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      ::_exit(SendSocketLine(path, "raise\n1001", 1000) ? 0 : 4);
+    }
+    int status = -1;
+    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    // The same user's request after it shows that the foreign one was handled and dropped.
+    QVERIFY(SendSocketLine(path, "1004", 1000));
+    QVERIFY(QTest::qWaitFor([&] { return commands.count() > 0; }, 5000));
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.front().front().toInt(), 1004);
+    QCOMPARE(raised.count(), 0);
+    listener.Close();
+    ::unlink(path.c_str());
   }
 
   void thePeerOfASocketIsKnown() {
