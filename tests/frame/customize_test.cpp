@@ -2,6 +2,7 @@
 // off them, toolbars of the user's own, and all of it kept for the next run.
 
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 #include <memory>
 
 #include "frame/command_ids.h"
@@ -171,6 +173,26 @@ class CustomizeTest : public QObject {
     QVERIFY(!bars.coolLook());
     QVERIFY(bars.largeButtons());
     QCOMPARE(bars.toolBars().back()->iconSize(), QSize(32, 32));
+  }
+
+  void tooltipsCanBeSwitchedOff() {
+    auto frame = home_.MakeFrame();
+    frame->show();
+    QWidget* button = frame->FindMainToolBar()->widgetForAction(frame->router().Action(cmd::kNext));
+    auto ask = [&] {
+      QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+      QCoreApplication::sendEvent(button, &help);
+    };
+    // Off first: a tooltip once shown fades out on a timer.
+    frame->toolBarManager().SetShowTooltips(false);
+    ask();
+    QVERIFY(!QToolTip::isVisible());
+    QCOMPARE(frame->router().Action(cmd::kNext)->statusTip(), QStringLiteral("Show next image"));
+    frame->toolBarManager().SetShowTooltips(true);
+    ask();
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Next Image (PgDn)"));
+    QToolTip::hideText();
   }
 
   void resetGivesMainItsDefaultButtonsBack() {
