@@ -125,6 +125,7 @@ std::optional<BarState> LoadBarState(RegistryHive& hive, const std::string& root
   state.showTooltips = ReadInt(hive, summary, "Tooltips").value_or(1) != 0;
   state.coolLook = ReadInt(hive, summary, "Cool Look").value_or(1) != 0;
   state.largeButtons = ReadInt(hive, summary, "Large Buttons").value_or(0) != 0;
+  state.statusBarVisible = ReadInt(hive, summary, "Status Bar").value_or(1) != 0;
   for (size_t i = 0; i < static_cast<size_t>(*count); ++i) {
     const std::string key = BarKey(rootPath, i);
     const auto barId = ReadInt(hive, key, "BarID");
@@ -149,6 +150,7 @@ void SaveBarState(RegistryHive& hive, const std::string& rootPath, const BarStat
   WriteInt(hive, summary, "Tooltips", state.showTooltips ? 1 : 0);
   WriteInt(hive, summary, "Cool Look", state.coolLook ? 1 : 0);
   WriteInt(hive, summary, "Large Buttons", state.largeButtons ? 1 : 0);
+  WriteInt(hive, summary, "Status Bar", state.statusBarVisible ? 1 : 0);
   for (size_t i = 0; i < state.toolBars.size(); ++i) {
     const std::string key = BarKey(rootPath, i);
     if (hive.CreateKey(key, "") != 0) continue;

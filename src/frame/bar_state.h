@@ -27,6 +27,7 @@ struct BarState {
   bool showTooltips = true;
   bool coolLook = true;
   bool largeButtons = false;
+  bool statusBarVisible = true;
   bool operator==(const BarState&) const = default;
 };
 

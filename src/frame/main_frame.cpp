@@ -223,6 +223,7 @@ bool CMainFrame::Handles(int id) const {
     case cmd::kCustomizeToolbar:
     case cmd::kViewToolbar:
     case cmd::kViewStatusBar:
+    case cmd::kChooseDirectory:
       return true;
     default:
       return false;
@@ -245,6 +246,10 @@ void CMainFrame::UpdateState(int id, CommandState& state) const {
       state.checkable = true;
       state.checked = IsStatusBarVisible();
       break;
+    case cmd::kChooseDirectory:
+      // The picture list's command: only while the list is shown.
+      state.enabled = pane_->currentWidget() == listPane_;
+      break;
     default:
       break;
   }
@@ -266,6 +271,9 @@ void CMainFrame::Execute(int id) {
       break;
     case cmd::kViewStatusBar:
       statusBar_->setVisible(statusBar_->isHidden());
+      break;
+    case cmd::kChooseDirectory:
+      directoryBar_->ChooseDirectory();
       break;
     default:
       break;

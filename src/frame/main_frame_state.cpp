@@ -9,6 +9,7 @@
 #include "frame/command_table.h"
 #include "frame/directory_bar.h"
 #include "frame/frame_placement.h"
+#include "frame/progress_status_bar.h"
 #include "frame/main_frame.h"
 #include "frame/toolbar_manager.h"
 #include "resources/string_table.h"
@@ -36,6 +37,7 @@ void CMainFrame::LoadBars() {
       addToolBar(Qt::TopToolBarArea, directoryBar_);
     }
   }
+  if (usable) statusBar_->setVisible(stored->statusBarVisible);
   barStateUnusable_ = anything && !usable;
 }
 
@@ -44,6 +46,7 @@ BarState CMainFrame::CurrentBarState() const {
   const QByteArray layout = saveState(kBarLayoutVersion);
   state.layout.assign(layout.begin(), layout.end());
   toolBars_->FillState(state);
+  state.statusBarVisible = IsStatusBarVisible();
   return state;
 }
 
@@ -53,7 +56,8 @@ void CMainFrame::SaveBars() {
   // A damaged or foreign saved state stays as it was until the user changes the bars.
   if (barStateUnusable_ && barStateAtStart_ && state.toolBars == barStateAtStart_->toolBars &&
       state.showTooltips == barStateAtStart_->showTooltips && state.coolLook == barStateAtStart_->coolLook &&
-      state.largeButtons == barStateAtStart_->largeButtons && state.layout == barStateAtStart_->layout)
+      state.largeButtons == barStateAtStart_->largeButtons && state.layout == barStateAtStart_->layout &&
+      state.statusBarVisible == barStateAtStart_->statusBarVisible)
     return;
   SaveBarState(*hive_, settings_.rootPath(), state);
 }

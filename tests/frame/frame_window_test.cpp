@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <QToolBar>
 #include <fstream>
 
+#include "app/browse_for_folder.h"
 #include "app/settings_keys.h"
 #include "catalogue/pixmere_doc.h"
 #include "frame/bar_state.h"
@@ -227,6 +229,21 @@ class FrameWindowTest : public QObject {
     frame->router().SetActiveView(nullptr);
   }
 
+  void ctrlOChoosesTheDirectoryThroughTheFolderBrowser() {
+    auto frame = ShownFrame();
+    const std::string chosen = std::string(std::getenv("PIXMERE_HOME")) + "pictures";
+    QDir().mkpath(QString::fromStdString(chosen));
+    QString title;
+    ScopedFolderPicker picker([&](QWidget*, const QString& caption, const std::string&) {
+      title = caption;
+      return std::optional<std::string>(chosen);
+    });
+    QTest::keyClick(frame->listPane(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(title, QStringLiteral("Directory to open"));
+    QCOMPARE(frame->directoryBar()->DirectoryAt(0), chosen);
+    QCOMPARE(frame->document().catalogue().directory(), chosen);
+  }
+
   void theStatusTextComesBackWhenAPromptClears() {
     auto frame = home_.MakeFrame();
     CProgressStatusBar* bar = frame->statusBarPane();
@@ -320,6 +337,7 @@ class FrameWindowTest : public QObject {
     QCOMPARE(frame->toolBarArea(frame->FindMainToolBar()), Qt::BottomToolBarArea);
     QCOMPARE(MainButtons(*frame).front(), cmd::kRefresh);
     QCOMPARE(MainButtons(*frame).size(), DefaultMainToolBar().size() + 1);
+    QVERIFY(!frame->IsStatusBarVisible());
   }
 
   void unusableSavedBarsGiveDefaultsAndAreKept_data() {
