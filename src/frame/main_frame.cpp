@@ -112,6 +112,19 @@ void CMainFrame::SetApplicationTarget(CommandTarget* application) {
   router_->UpdateAll();
 }
 
+void CMainFrame::SetNewsreaderLink(CommandTarget* link) {
+  newsreaderLink_ = link;
+  router_->UpdateAll();
+}
+
+namespace {
+
+bool IsNewsreaderCommand(int id) {
+  return (id >= cmd::kNewImages && id <= cmd::kProgress) || id == cmd::kShowFabrivex;
+}
+
+}  // namespace
+
 void CMainFrame::BuildMenus() {
   std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill = [&](QMenu* menu,
                                                                         const std::vector<MenuEntry>& items) {
@@ -217,6 +230,7 @@ void CMainFrame::OnCommand(int id) {
 }
 
 bool CMainFrame::Handles(int id) const {
+  if (IsNewsreaderCommand(id)) return newsreaderLink_ && newsreaderLink_->Handles(id);
   switch (id) {
     case cmd::kOptions:
     case cmd::kDirectoryBar:
@@ -231,6 +245,10 @@ bool CMainFrame::Handles(int id) const {
 }
 
 void CMainFrame::UpdateState(int id, CommandState& state) const {
+  if (IsNewsreaderCommand(id)) {
+    newsreaderLink_->UpdateState(id, state);
+    return;
+  }
   switch (id) {
     case cmd::kDirectoryBar:
       state.checkable = true;
@@ -256,6 +274,11 @@ void CMainFrame::UpdateState(int id, CommandState& state) const {
 }
 
 void CMainFrame::Execute(int id) {
+  if (IsNewsreaderCommand(id)) {
+    newsreaderLink_->Execute(id);
+    router_->UpdateAll();
+    return;
+  }
   switch (id) {
     case cmd::kOptions:
       RunOptions();

@@ -43,6 +43,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
 
   // The application's link of the command route (About, Exit).
   void SetApplicationTarget(CommandTarget* application);
+  // The newsreader link: the frame hands it the newsreader's commands (1001 to 1004) and the
+  // Fabrivex command (32823), which it answers for; null while there is none.
+  void SetNewsreaderLink(CommandTarget* link);
 
   CommandRouter& router() const { return *router_; }
   CPixmereDoc& document() const { return *document_; }
@@ -107,6 +110,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   QStackedWidget* pane_ = nullptr;
   QWidget* listPane_ = nullptr;
   QTimer* updateTimer_ = nullptr;
+  CommandTarget* newsreaderLink_ = nullptr;
   bool savePlacementOnClose_ = true;
   QString statusText_;
   QString windowClassName_;

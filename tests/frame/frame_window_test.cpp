@@ -96,6 +96,25 @@ class FrameWindowTest : public QObject {
     frame->router().SetActiveView(nullptr);
   }
 
+  void theNewsreaderCommandsGoToTheLink() {
+    auto frame = home_.MakeFrame();
+    RecordingView link;
+    link.handled = {cmd::kNewImages, cmd::kShowImage, cmd::kShowFabrivex};
+    link.disabled = {cmd::kShowFabrivex};  // the newsreader is not running
+    frame->SetNewsreaderLink(&link);
+    frame->OnCommand(cmd::kShowImage);
+    frame->OnCommand(cmd::kCounts);  // not the link's: dropped
+    frame->PostCommand(cmd::kNewImages);
+    RunPosted();
+    QCOMPARE(link.executed, (std::vector<int>{cmd::kShowImage, cmd::kNewImages}));
+    QVERIFY(!Enabled(*frame, cmd::kShowFabrivex));
+    link.disabled.clear();
+    frame->router().UpdateAll();
+    QVERIFY(Enabled(*frame, cmd::kShowFabrivex));
+    frame->SetNewsreaderLink(nullptr);
+    QVERIFY(!Enabled(*frame, cmd::kShowFabrivex));
+  }
+
   void aMenuAsksForItsStatesBeforeItShows() {
     auto frame = home_.MakeFrame();
     RecordingView view;
