@@ -66,10 +66,15 @@ CPixmereApp::~CPixmereApp() {
 
 bool CPixmereApp::InitInstance() {
   // Component services and the dialog look of the original platform have no counterpart here.
-  hive_ = RegistryHive::Open(RegistryHive::UserHivePath(), nullptr);
+  std::string hiveError;
+  hive_ = RegistryHive::Open(RegistryHive::UserHivePath(), &hiveError);
   // A hive that cannot be opened (damaged, not a hive, unwritable) is left alone: the program
-  // runs on defaults and writes nothing.
-  if (hive_) MigrateSettings(*hive_);
+  // runs on defaults and writes nothing. Say so once, for whoever started it from a terminal.
+  if (hive_) {
+    MigrateSettings(*hive_);
+  } else {
+    std::fprintf(stderr, "pixmere: %s; running with default settings\n", hiveError.c_str());
+  }
   settings_ = std::make_unique<SettingsStore>(hive_.get());
   previousBuild_ = settings_->Get(settings::kBuild);
 
