@@ -1,6 +1,7 @@
 # LoadPicture of a large JPEG: Google Benchmark figures, and a one-shot loader that
 # bench/picture_load.sh times against djpeg and uses for the peak memory.
-add_library(pixmere_picture_load_photo STATIC ${CMAKE_CURRENT_LIST_DIR}/picture_load_photo.cpp)
+add_library(pixmere_picture_load_photo STATIC ${CMAKE_CURRENT_LIST_DIR}/picture_load_photo.cpp
+                                              ${CMAKE_CURRENT_LIST_DIR}/bench_jpeg.cpp)
 target_link_libraries(pixmere_picture_load_photo PUBLIC pixmere_core JPEG::JPEG)
 pixmere_warnings(pixmere_picture_load_photo)
 

@@ -1,11 +1,11 @@
 #include "thumbs_pictures.h"
 
-#include <jpeglib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "bench_jpeg.h"
 
 namespace pixmere::bench {
 namespace {
@@ -47,22 +47,7 @@ bool WritePhotoLikeJpeg(const std::string& path, int width, int height, uint32_t
          static_cast<int>(random.Next() % 256)};
   }
 
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  for (int y = 0; y < height; ++y) {
+  return WriteRgbJpeg(path, width, height, 90, [&](int y, uint8_t* row) {
     for (int x = 0; x < width; ++x) {
       // A sky-to-ground gradient with a slow wave, a few soft shapes and grain.
       const double u = double(x) / width, v = double(y) / height;
@@ -85,12 +70,7 @@ bool WritePhotoLikeJpeg(const std::string& path, int width, int height, uint32_t
       px[1] = Clamp(g + grain);
       px[2] = Clamp(b + grain);
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  return std::fclose(file) == 0;
+  });
 }
 
 }  // namespace pixmere::bench
