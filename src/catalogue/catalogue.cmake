@@ -2,10 +2,12 @@
 target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/catalogue_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/directory_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entry_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/known_paths.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/locked_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_parser.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/refresh.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/refresh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/thread_heap.cpp)

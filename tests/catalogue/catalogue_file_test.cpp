@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "catalogue/catalogue.h"
@@ -191,6 +193,38 @@ TEST(CatalogueFile, LargeCatalogueReadsWholeAcrossBlocks) {
   EXPECT_EQ(c.lastLoadLines(), c.count());
   EXPECT_EQ(progress, 1 + (c.count() + 49) / 50);  // the title, then every 50th line
   EXPECT_FALSE(c.dirty());
+}
+
+// Lines of 64 bytes after a first line of another length: the ranges a large catalogue is read
+// in are a power of two long, so every place where two meet falls at the same point of a line,
+// here at its first byte, its second, its CR and its LF in turn.
+TEST(CatalogueFile, RangesMeetingAnywhereInALineLoseNothing) {
+  for (const size_t into : {size_t{0}, size_t{1}, size_t{62}, size_t{63}}) {
+    SCOPED_TRACE(into);
+    TempDir home;
+    std::string content = std::string(126 - into, 'f') + "\r\n";
+    std::vector<std::string> paths{content.substr(0, content.size() - 2)};
+    char line[96];
+    for (int i = 0; content.size() < (size_t{5} << 20); ++i) {
+      std::snprintf(line, sizeof line, "/dl/%08d.jpg,%-34s,g,%04d,0,0\r\n", i % 100000000, "subject",
+                    i % 10000);
+      ASSERT_EQ(std::strlen(line), 64u);
+      content += line;
+      paths.push_back(std::string(line, 16));
+    }
+    WriteFile(home / "images.txt", content);
+    Catalogue c(home.dir());
+    c.LoadCatalogue();
+    ASSERT_EQ(c.count(), static_cast<int>(paths.size()));
+    for (int i = 0; i < c.count(); ++i) {
+      ASSERT_EQ(c.entry(i).path, paths[static_cast<size_t>(i)]) << i;
+      if (i > 0) {
+        ASSERT_EQ(c.entry(i).size, (i - 1) % 10000) << i;
+      }
+    }
+    EXPECT_TRUE(c.loadedWhole());
+    EXPECT_FALSE(c.dirty());
+  }
 }
 
 TEST(CatalogueFile, LockedCatalogueIsNotOverwrittenWithThePartReadInstead) {
