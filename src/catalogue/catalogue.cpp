@@ -24,11 +24,6 @@ int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(value);
 }
 
-void LowerInto(std::string& out, std::string_view text) {
-  out.clear();
-  AppendLowerAscii(out, text);
-}
-
 }  // namespace
 
 Catalogue::Catalogue() : Catalogue(ProgramDirectory()) {}
@@ -57,12 +52,11 @@ int Catalogue::FindByPath(std::string_view path) const {
 }
 
 bool Catalogue::IsKnownPath(std::string_view path) const {
-  return knownPaths_.IsLive(LowerAscii(path));
+  return knownPaths_.IsLive(path);
 }
 
 void Catalogue::RenamePath(std::string_view oldPath, std::string_view newPath) {
-  knownPaths_.Erase(LowerAscii(oldPath));
-  knownPaths_.Set(LowerAscii(newPath), 1);
+  knownPaths_.Rename(oldPath, newPath);
 }
 
 void Catalogue::DeleteEntryFile(int index) {
@@ -70,7 +64,7 @@ void Catalogue::DeleteEntryFile(int index) {
   ::unlink(e.path.c_str());
   DeleteThumbnail(e.path);
   e.isDeleted = true;
-  knownPaths_.Set(LowerAscii(e.path), 0);
+  knownPaths_.Set(e.path, 0);
   dirty_ = true;
 }
 
@@ -80,33 +74,34 @@ int Catalogue::AppendEntry(ImageEntry&& entry) {
 }
 
 int Catalogue::AddEntry(ImageEntry entry) {
-  LowerInto(keyScratch_, entry.path);
-  if (!knownPaths_.InsertIfNotLive(keyScratch_)) return -1;
+  const auto index = static_cast<uint32_t>(entries_.size());
+  if (!knownPaths_.InsertIfNotLive(entry.path, KnownPaths::HashOf(entry.path), index)) return -1;
   return AppendEntry(std::move(entry));
 }
 
 int Catalogue::AddRecordLine(std::string_view line) {
   ParsedRecord record;
-  keysScratch_.clear();
-  ParseRecord(line, record, keysScratch_, fieldScratch_);
-  return CommitRecord(record, keysScratch_);
+  ParseRecord(line, record, fieldScratch_);
+  return CommitRecord(record);
 }
 
-int Catalogue::CommitRecord(ParsedRecord& record, std::string_view key) {
-  if (!knownPaths_.InsertIfNotLive(key, record.keyHash)) {
+int Catalogue::CommitRecord(ParsedRecord& record) {
+  const auto index = static_cast<uint32_t>(entries_.size());
+  if (!knownPaths_.InsertIfNotLive(record.entry.path, record.keyHash, index)) {
     dirty_ = true;  // the next save drops the duplicate line
     return -1;
   }
+  AppendEntry(std::move(record.entry));
   if (!seeded_ && addDirectory) {
     // The directory bar ignores directories it holds; repeats of the last one are common
     // (catalogue lines come grouped by directory), so they are not even passed on.
-    std::string directory = DirectoryOf(record.entry.path, false);
+    std::string directory = DirectoryOf(entries_.back().path, false);
     if (directory != lastDirectoryFed_) {
       addDirectory(directory);
       lastDirectoryFed_ = std::move(directory);
     }
   }
-  return AppendEntry(std::move(record.entry));
+  return static_cast<int>(index);
 }
 
 int Catalogue::AddFile(const std::string& path) {

@@ -127,11 +127,11 @@ class Catalogue {
   void ShowStatus(const std::string& text);
   int AppendEntry(ImageEntry&& entry);
   // Adds a parsed line: its index, or -1 (and dirty) when its path is known.
-  int CommitRecord(ParsedRecord& record, std::string_view key);
+  int CommitRecord(ParsedRecord& record);
   bool MergeWithFile();
 
   std::vector<ImageEntry> entries_;
-  KnownPaths knownPaths_;
+  KnownPaths knownPaths_{&entries_};  // most of its keys are the entries' paths
   std::string cataloguePath_;
   std::string addFilePath_;
   std::string viewFilePath_;
@@ -142,9 +142,7 @@ class Catalogue {
   int lastLoadLines_ = 0;
   std::string lastDirectoryFed_;
   // Scratch space reused for every line, so that parsing allocates only what the entry keeps.
-  std::string keyScratch_;
   std::string fieldScratch_;
-  std::string keysScratch_;
 };
 
 }  // namespace pixmere

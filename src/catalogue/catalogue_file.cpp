@@ -71,17 +71,17 @@ int Catalogue::SaveCatalogue() {
 // The entries in memory hold only part of images.txt: read the file again and lay over it what
 // changed since (entries added, edited, protected or deleted through the program).
 bool Catalogue::MergeWithFile() {
-  std::vector<ImageEntry> kept;
+  // The known paths read the entries' own paths, so every lookup comes before an entry moves.
   std::unordered_map<std::string, int32_t> deletedKeys;  // with their known-path value
-  for (ImageEntry& e : entries_) {
-    if (e.isDeleted) {
-      std::string key = LowerAscii(e.path);
-      const int32_t value = knownPaths_.Find(key).value_or(0);
-      deletedKeys.emplace(std::move(key), value);
-    } else if (!e.isScanned) {
-      kept.push_back(std::move(e));
-    }
+  for (const ImageEntry& e : entries_) {
+    if (!e.isDeleted) continue;
+    std::string key = LowerAscii(e.path);
+    const int32_t value = knownPaths_.Find(key).value_or(0);
+    deletedKeys.emplace(std::move(key), value);
   }
+  std::vector<ImageEntry> kept;
+  for (ImageEntry& e : entries_)
+    if (!e.isDeleted && !e.isScanned) kept.push_back(std::move(e));
   LoadCatalogue();
 
   std::unordered_map<std::string, size_t> keptByKey;

@@ -41,7 +41,6 @@ struct Piece {
   // Kept from round to round: fresh room each time would be fresh pages to fault in.
   std::vector<char> text;
   std::vector<ParsedRecord> records;
-  std::string keys;
   bool atEnd = false;   // the end of the file was met
   bool failed = false;  // a read error: records holds the whole lines before it
 };
@@ -70,12 +69,11 @@ void ReadMore(int fd, bool positional, int64_t from, size_t want, Piece& piece, 
 
 void ParseLine(const char* line, size_t length, Piece& piece, std::string& scratch) {
   piece.records.emplace_back();
-  ParseRecord(std::string_view(line, length), piece.records.back(), piece.keys, scratch);
+  ParseRecord(std::string_view(line, length), piece.records.back(), scratch);
 }
 
 void ReadPiece(int fd, bool positional, int64_t fileSize, Piece& piece) {
   piece.records.clear();
-  piece.keys.clear();
   piece.atEnd = false;
   piece.failed = false;
   // The byte before the range tells whether a line starts right at its beginning.
@@ -88,7 +86,6 @@ void ReadPiece(int fd, bool positional, int64_t fileSize, Piece& piece) {
   if (range >= static_cast<size_t>(kParallelFrom / 2))
     PrepareThreadHeap(range + range / 4 + (size_t{4} << 20));
   piece.records.reserve(range / 128 + 16);
-  piece.keys.reserve(range / 2);
 
   size_t size = 0;
   ReadMore(fd, positional, from, range, piece, size);
@@ -200,7 +197,7 @@ void Catalogue::LoadCatalogue() {
         if (i + 8 < n) knownPaths_.Prefetch(piece.records[i + 8].keyHash);
         if (lines % 50 == 0) ShowStatus(kStrReadingDatabase, lines);
         ParsedRecord& record = piece.records[i];
-        CommitRecord(record, std::string_view(piece.keys).substr(record.keyOffset, record.keyLength));
+        CommitRecord(record);
         ++lines;
       }
       if (piece.failed) {

@@ -34,8 +34,7 @@ int Catalogue::ScanDirectory() {
   const int dirFd = ::dirfd(dir);
   // A directory given with its final separator (the root) gets no second one.
   const std::string prefix = directory_.back() == '/' ? directory_ : directory_ + '/';
-  const std::string lowerPrefix = LowerAscii(prefix);
-  std::string key = lowerPrefix;
+  std::string path = prefix;
 
   int seen = 0;
   int added = 0;
@@ -46,9 +45,9 @@ int Catalogue::ScanDirectory() {
     const size_t nameLength = std::strlen(name);
     const std::string_view nameView(name, nameLength);
     if (d->d_type == DT_DIR || EndsWithNoCase(nameView, "thu")) continue;
-    key.resize(lowerPrefix.size());
-    for (size_t i = 0; i < nameLength; ++i) key += LowerAsciiChar(name[i]);
-    if (knownPaths_.IsLive(key)) continue;
+    path.resize(prefix.size());
+    path.append(name, nameLength);
+    if (knownPaths_.IsLive(path)) continue;
 
     // Only files the catalogue does not know cost a status query. Links are followed: a link to
     // a picture is a picture, a link to a directory is a directory.
@@ -59,15 +58,13 @@ int Catalogue::ScanDirectory() {
     if (S_ISDIR(sx.stx_mode)) continue;
 
     ImageEntry e;
-    e.path.reserve(prefix.size() + nameLength);
-    e.path = prefix;
-    e.path.append(name, nameLength);
+    e.path = path;
     e.size = ClampToInt32(static_cast<int64_t>(sx.stx_size));
     const bool hasBirth = (sx.stx_mask & STATX_BTIME) != 0;
     e.decodeTime = ClampToInt32(hasBirth ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
     e.isProtected = (sx.stx_mode & S_IWUSR) == 0 ? 1 : 0;
     e.isScanned = true;
-    knownPaths_.Set(key, 1);
+    knownPaths_.InsertIfNotLive(e.path, KnownPaths::HashOf(e.path), static_cast<uint32_t>(entries_.size()));
     AppendEntry(std::move(e));
     ++added;
   }

@@ -5,19 +5,12 @@
 #include <cstring>
 #include <new>
 
+#include "app/ascii_case.h"
 #include "catalogue/huge_pages.h"
 
 namespace pixmere {
 
-const char KnownPaths::kErasedMark = 0;
-
 namespace {
-const char kEmptyKey = 0;  // where an empty key "is stored": any pointer but null and the mark
-}  // namespace
-
-namespace {
-
-constexpr size_t kBlockSize = size_t{8} << 20;
 
 inline uint64_t Mix(uint64_t h) {
   h ^= h >> 33;
@@ -26,6 +19,18 @@ inline uint64_t Mix(uint64_t h) {
   h *= 0xc4ceb9fe1a85ec53ULL;
   h ^= h >> 33;
   return h;
+}
+
+// Eight bytes with 'A' to 'Z' lower-cased; bytes above 127 stay as they are. Each byte is
+// tested with its top bit cleared, so no sum carries into the next byte.
+inline uint64_t LowerAsciiWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kTops = 0x8080808080808080ULL;
+  const uint64_t low = word & ~kTops;
+  const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+  const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+  const uint64_t upper = atLeastA & ~pastZ & ~word & kTops;
+  return word | (upper >> 2);
 }
 
 }  // namespace
@@ -37,14 +42,14 @@ uint64_t KnownPaths::HashOf(std::string_view key) {
   while (n >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
-    h = (h ^ word) * 0x9fb21c651e98df25ULL;
+    h = (h ^ LowerAsciiWord(word)) * 0x9fb21c651e98df25ULL;
     h ^= h >> 29;
     p += 8;
     n -= 8;
   }
   uint64_t tail = 0;
   std::memcpy(&tail, p, n);
-  h = (h ^ tail) * 0x9fb21c651e98df25ULL;
+  h = (h ^ LowerAsciiWord(tail)) * 0x9fb21c651e98df25ULL;
   return Mix(h);
 }
 
@@ -68,9 +73,7 @@ void KnownPaths::Clear() {
   FreeSlots(slots_, capacity_);
   slots_ = nullptr;
   capacity_ = 0;
-  blocks_.clear();
-  blockLeft_ = 0;
-  blockNext_ = nullptr;
+  copies_.clear();
   size_ = 0;
   used_ = 0;
 }
@@ -81,9 +84,15 @@ void KnownPaths::Reserve(size_t count) {
   if (wanted > capacity_) Grow(wanted);
 }
 
+std::string_view KnownPaths::KeyOf(uint32_t key) const {
+  const size_t index = (key - 2) / 2;
+  if (key % 2 == 1) return copies_[index];
+  if (!entries_ || index >= entries_->size()) return {};
+  return (*entries_)[index].path;
+}
+
 bool KnownPaths::Holds(const Slot& slot, std::string_view key, uint64_t hash) const {
-  return slot.hash == hash && slot.key != &kErasedMark && slot.length == key.size() &&
-         std::memcmp(slot.key, key.data(), key.size()) == 0;
+  return slot.hash == hash && slot.key != kErased && EqualsNoCase(KeyOf(slot.key), key);
 }
 
 size_t KnownPaths::Probe(std::string_view key, uint64_t hash) const {
@@ -92,8 +101,8 @@ size_t KnownPaths::Probe(std::string_view key, uint64_t hash) const {
   size_t firstErased = SIZE_MAX;
   for (;;) {
     const Slot& slot = slots_[at];
-    if (!slot.key) return firstErased != SIZE_MAX ? firstErased : at;
-    if (slot.key == &kErasedMark) {
+    if (slot.key == kEmpty) return firstErased != SIZE_MAX ? firstErased : at;
+    if (slot.key == kErased) {
       if (firstErased == SIZE_MAX) firstErased = at;
     } else if (Holds(slot, key, hash)) {
       return at;
@@ -106,32 +115,20 @@ std::optional<int32_t> KnownPaths::Find(std::string_view key) const {
   if (size_ == 0) return std::nullopt;
   const uint64_t hash = HashOf(key);
   const Slot& slot = slots_[Probe(key, hash)];
-  if (slot.key && Holds(slot, key, hash)) return slot.value;
+  if (slot.key != kEmpty && Holds(slot, key, hash)) return slot.value;
   return std::nullopt;
 }
 
-const char* KnownPaths::StoreKey(std::string_view key) {
-  if (key.empty()) return &kEmptyKey;
-  if (key.size() > blockLeft_) {
-    const size_t size = key.size() > kBlockSize / 4 ? key.size() : kBlockSize;
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    AdviseHugePages(blocks_.back().get(), size);
-    blockNext_ = blocks_.back().get();
-    blockLeft_ = size;
-  }
-  char* stored = blockNext_;
-  std::memcpy(stored, key.data(), key.size());
-  blockNext_ += key.size();
-  blockLeft_ -= key.size();
-  return stored;
+uint32_t KnownPaths::CopyOf(std::string_view key) {
+  copies_.emplace_back(key);
+  return CopyKey(copies_.size() - 1);
 }
 
-void KnownPaths::Place(size_t at, std::string_view key, uint64_t hash, int32_t value) {
+void KnownPaths::Place(size_t at, uint64_t hash, uint32_t key, int32_t value) {
   Slot& slot = slots_[at];
-  if (!slot.key) ++used_;
+  if (slot.key == kEmpty) ++used_;
   slot.hash = hash;
-  slot.key = StoreKey(key);
-  slot.length = static_cast<uint32_t>(key.size());
+  slot.key = key;
   slot.value = value;
   ++size_;
 }
@@ -147,9 +144,9 @@ void KnownPaths::Grow(size_t minimumSlots) {
   const size_t mask = capacity - 1;
   for (size_t i = 0; i < oldCapacity; ++i) {
     const Slot& slot = old[i];
-    if (!slot.key || slot.key == &kErasedMark) continue;
+    if (slot.key == kEmpty || slot.key == kErased) continue;
     size_t at = static_cast<size_t>(slot.hash) & mask;
-    while (slots_[at].key) at = (at + 1) & mask;
+    while (slots_[at].key != kEmpty) at = (at + 1) & mask;
     slots_[at] = slot;
   }
   FreeSlots(old, oldCapacity);
@@ -159,23 +156,31 @@ void KnownPaths::Set(std::string_view key, int32_t value) {
   if ((used_ + 1) * 3 > capacity_ * 2) Grow((size_ + 1) * 2);
   const uint64_t hash = HashOf(key);
   const size_t at = Probe(key, hash);
-  if (slots_[at].key && Holds(slots_[at], key, hash))
+  if (slots_[at].key != kEmpty && Holds(slots_[at], key, hash))
     slots_[at].value = value;
   else
-    Place(at, key, hash, value);
+    Place(at, hash, CopyOf(key), value);
 }
 
-bool KnownPaths::InsertIfNotLive(std::string_view key, uint64_t hash) {
+bool KnownPaths::InsertAt(std::string_view key, uint64_t hash, uint32_t keyIfNew) {
   if ((used_ + 1) * 3 > capacity_ * 2) Grow((size_ + 1) * 2);
   const size_t at = Probe(key, hash);
   Slot& slot = slots_[at];
-  if (slot.key && Holds(slot, key, hash)) {
+  if (slot.key != kEmpty && Holds(slot, key, hash)) {
     if (slot.value != 0) return false;
     slot.value = 1;
     return true;
   }
-  Place(at, key, hash, 1);
+  Place(at, hash, keyIfNew != kEmpty ? keyIfNew : CopyOf(key), 1);
   return true;
+}
+
+bool KnownPaths::InsertIfNotLive(std::string_view key, uint64_t hash) {
+  return InsertAt(key, hash, kEmpty);
+}
+
+bool KnownPaths::InsertIfNotLive(std::string_view key, uint64_t hash, uint32_t entryIndex) {
+  return InsertAt(key, hash, EntryKey(entryIndex));
 }
 
 void KnownPaths::Erase(std::string_view key) {
@@ -183,9 +188,29 @@ void KnownPaths::Erase(std::string_view key) {
   const uint64_t hash = HashOf(key);
   const size_t at = Probe(key, hash);
   Slot& slot = slots_[at];
-  if (!slot.key || !Holds(slot, key, hash)) return;
-  slot.key = &kErasedMark;  // still used: probes must go on past it
+  if (slot.key == kEmpty || !Holds(slot, key, hash)) return;
+  slot.key = kErased;  // still used: probes must go on past it
   --size_;
+}
+
+void KnownPaths::Rename(std::string_view oldKey, std::string_view newKey) {
+  if (size_ != 0) {
+    // The old key's slot, or, when its entry already has the new path, the slot still filed
+    // under the old key's hash that now reads as the new path.
+    const uint64_t hash = HashOf(oldKey);
+    const size_t mask = capacity_ - 1;
+    for (size_t at = static_cast<size_t>(hash) & mask; slots_[at].key != kEmpty; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.hash != hash || slot.key == kErased) continue;
+      const std::string_view key = KeyOf(slot.key);
+      if (EqualsNoCase(key, oldKey) || EqualsNoCase(key, newKey)) {
+        slot.key = kErased;
+        --size_;
+        break;
+      }
+    }
+  }
+  Set(newKey, 1);
 }
 
 }  // namespace pixmere

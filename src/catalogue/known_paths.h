@@ -1,24 +1,29 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "catalogue/image_entry.h"
+
 namespace pixmere {
 
-// The catalogue's known-path map: ASCII-lower-cased path -> 1 while the path has a live entry,
-// 0 once its file was deleted through the program. Callers pass keys already lower-cased.
+// The catalogue's known-path map: path -> 1 while the path has a live entry, 0 once its file was
+// deleted through the program. Paths compare ignoring ASCII case.
 //
 // A catalogue of a million lines asks this map a million times while loading, so it is an
-// open-addressing table of (hash, key, value) slots with the key bytes in large shared blocks:
-// one hash and usually one cache miss per line, and no allocation per key. Lookups take a
-// string_view, so a directory scan allocates nothing per name. Owned by a Catalogue and used on
-// its thread.
+// open-addressing table of 16-byte (hash, key, value) slots: one hash and usually one cache miss
+// per line. Most keys are no copies but the paths of the catalogue's own entries, named by their
+// index (entries are only appended, and their paths keep their key, until the map is cleared);
+// the few others (a path a picture was moved to, keys set by hand) are copies kept here. Lookups
+// take a string_view, so a directory scan allocates nothing per name. Owned by a Catalogue and
+// used on its thread.
 class KnownPaths {
  public:
-  KnownPaths() = default;
+  // Keys inserted with an entry index are read from (*entries)[index].path.
+  explicit KnownPaths(const std::vector<ImageEntry>* entries = nullptr) : entries_(entries) {}
   ~KnownPaths();
   KnownPaths(const KnownPaths&) = delete;
   KnownPaths& operator=(const KnownPaths&) = delete;
@@ -38,8 +43,15 @@ class KnownPaths {
   // The key had no live value and now has 1: true; it was live already: false, nothing changed.
   bool InsertIfNotLive(std::string_view key) { return InsertIfNotLive(key, HashOf(key)); }
   bool InsertIfNotLive(std::string_view key, uint64_t hash);
+  // The same for the path of the entry the caller appends at entryIndex right after: a new key
+  // is that entry's path from then on, and no copy.
+  bool InsertIfNotLive(std::string_view key, uint64_t hash, uint32_t entryIndex);
+  // A picture was moved: oldKey goes and newKey is live, whether or not the entry that held
+  // oldKey has been given its new path yet.
+  void Rename(std::string_view oldKey, std::string_view newKey);
 
-  // The hash the map uses; computed ahead (on another thread, say) and passed in.
+  // The hash the map uses, of the key with ASCII letters lower-cased; computed ahead (on
+  // another thread, say) and passed in.
   static uint64_t HashOf(std::string_view key);
   // Brings the slot a key of this hash starts at into the cache, ahead of its insertion.
   void Prefetch(uint64_t hash) const {
@@ -47,20 +59,27 @@ class KnownPaths {
   }
 
  private:
+  // key: kEmpty, kErased (probing goes on past it), or a key reference (see KeyOf).
   struct Slot {
     uint64_t hash = 0;
-    const char* key = nullptr;  // null: empty; kErased: a removed key (probing goes on past it)
-    uint32_t length = 0;
+    uint32_t key = 0;
     int32_t value = 0;
   };
-  static const char kErasedMark;
+  static constexpr uint32_t kEmpty = 0;
+  static constexpr uint32_t kErased = 1;
+  static uint32_t EntryKey(uint32_t index) { return 2 + 2 * index; }
+  static uint32_t CopyKey(size_t index) { return 3 + 2 * static_cast<uint32_t>(index); }
 
+  // The text of a key reference; empty for an entry index out of range, which nothing matches
+  // but the empty key.
+  std::string_view KeyOf(uint32_t key) const;
+  bool Holds(const Slot& slot, std::string_view key, uint64_t hash) const;
   // The slot holding key, or the slot where it would go (the first erased one met, else the
   // empty one that ended the probe).
   size_t Probe(std::string_view key, uint64_t hash) const;
-  bool Holds(const Slot& slot, std::string_view key, uint64_t hash) const;
-  void Place(size_t at, std::string_view key, uint64_t hash, int32_t value);
-  const char* StoreKey(std::string_view key);
+  void Place(size_t at, uint64_t hash, uint32_t key, int32_t value);
+  uint32_t CopyOf(std::string_view key);
+  bool InsertAt(std::string_view key, uint64_t hash, uint32_t keyIfNew);
   void Grow(size_t minimumSlots);
 
   // Slots live in memory of their own that may use huge pages: a million-key table is tens of
@@ -68,13 +87,12 @@ class KnownPaths {
   static Slot* AllocateSlots(size_t count);
   static void FreeSlots(Slot* slots, size_t count);
 
+  const std::vector<ImageEntry>* entries_;
   Slot* slots_ = nullptr;
   size_t capacity_ = 0;
   size_t size_ = 0;  // keys held
   size_t used_ = 0;  // slots not empty (keys and erased marks)
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t blockLeft_ = 0;
-  char* blockNext_ = nullptr;
+  std::vector<std::string> copies_;
 };
 
 }  // namespace pixmere

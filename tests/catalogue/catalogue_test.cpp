@@ -89,14 +89,31 @@ TEST(Catalogue, DeletedEntryKeepsItsIndexAndFreesItsPath) {
   EXPECT_TRUE(c.entry(0).isDeleted);
 }
 
+// Most keys are read from the entries' own paths, so a move must leave the same keys whether the
+// entry gets its new path after the key moved, before, or not at all.
 TEST(Catalogue, RenamePathMovesTheKey) {
-  TempDir home;
-  Catalogue c(home.dir());
-  c.AddRecordLine("/dl/a.jpg");
-  c.RenamePath("/DL/A.jpg", "/Other/A.jpg");
-  EXPECT_FALSE(c.IsKnownPath("/dl/a.jpg"));
-  EXPECT_TRUE(c.IsKnownPath("/other/a.JPG"));
-  EXPECT_EQ(c.AddRecordLine("/dl/a.jpg"), 1);
+  enum class Entry { kUnchanged, kChangedAfter, kChangedBefore };
+  for (const Entry order : {Entry::kUnchanged, Entry::kChangedAfter, Entry::kChangedBefore}) {
+    SCOPED_TRACE(static_cast<int>(order));
+    TempDir home;
+    Catalogue c(home.dir());
+    const std::string moved = home / "Moved/A.jpg";
+    c.AddRecordLine("/dl/a.jpg");
+    c.AddRecordLine("/dl/b.jpg");
+    if (order == Entry::kChangedBefore) c.entry(0).path = moved;
+    c.RenamePath("/DL/A.jpg", moved);
+    if (order == Entry::kChangedAfter) c.entry(0).path = moved;
+    EXPECT_FALSE(c.IsKnownPath("/dl/a.jpg"));
+    EXPECT_TRUE(c.IsKnownPath(LowerAscii(moved)));
+    EXPECT_TRUE(c.IsKnownPath("/dl/B.jpg"));
+    EXPECT_EQ(c.knownPaths().Size(), 2u);
+    EXPECT_EQ(c.AddRecordLine(moved), -1);
+    EXPECT_EQ(c.AddRecordLine("/dl/a.jpg"), 2);
+    if (order != Entry::kUnchanged) {
+      c.DeleteEntryFile(0);
+      EXPECT_EQ(c.knownPaths().Find(moved), 0);
+    }
+  }
 }
 
 TEST(Catalogue, AddFileRecordsPathSizeAndTime) {

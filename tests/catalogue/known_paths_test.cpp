@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace pixmere {
 namespace {
@@ -49,6 +50,40 @@ TEST(KnownPaths, BehavesLikeAMap) {
   EXPECT_EQ(paths.Size(), 0u);
   EXPECT_FALSE(paths.Find("/dl/group/1.jpg"));
   EXPECT_TRUE(paths.InsertIfNotLive("/dl/group/1.jpg"));
+}
+
+// Keys match ignoring ASCII case and nothing else: the hash lower-cases eight bytes at a time,
+// so the bytes next to the letters, and bytes above 127 whose low bits look like letters, must
+// stay apart, at every length and place in a word.
+TEST(KnownPaths, MatchesIgnoringAsciiCaseOnly) {
+  struct Case {
+    std::string stored;
+    std::string asked;
+    bool found;
+  };
+  const Case cases[] = {
+      {"A", "a", true},
+      {"/DL/PICS", "/dl/pics", true},
+      {"/DL/Group/Picture.JPG", "/dl/group/picture.jpg", true},
+      {"/dl/ABCDEFGHIJKLMNOPQRSTUVWXYZ", "/dl/abcdefghijklmnopqrstuvwxyz", true},
+      {"/dl/@[", "/dl/`{", false},
+      {"/dl/x@y.jpg", "/dl/x`y.jpg", false},
+      {"/dl/\xc1\xda.jpg", "/dl/\xe1\xfa.jpg", false},
+      {"/dl/a.jpg", "/dl/a.jpg ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " / " + c.asked);
+    KnownPaths paths;
+    paths.Set(c.stored, 1);
+    EXPECT_EQ(paths.IsLive(c.asked), c.found);
+    if (c.found) {
+      EXPECT_EQ(KnownPaths::HashOf(c.stored), KnownPaths::HashOf(c.asked));
+    }
+    std::vector<ImageEntry> entries{ImageEntry{c.stored, "", "", 0, 0, 0, false, false}};
+    KnownPaths ofEntries(&entries);
+    EXPECT_TRUE(ofEntries.InsertIfNotLive(c.stored, KnownPaths::HashOf(c.stored), 0));
+    EXPECT_EQ(ofEntries.IsLive(c.asked), c.found);
+  }
 }
 
 }  // namespace
