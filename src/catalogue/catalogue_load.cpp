@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -81,10 +84,6 @@ void ReadPiece(int fd, bool positional, int64_t fileSize, Piece& piece) {
   // The last piece asks for one byte past the size the file had, to meet its end at once.
   const size_t range = static_cast<size_t>(piece.end == kToTheEnd ? std::max<int64_t>(fileSize - from, 0) + 1
                                                                   : piece.end - from);
-  // The entries' strings take a little more than their text; the room beyond that keeps the next
-  // round's part of this thread's heap ready too.
-  if (range >= static_cast<size_t>(kParallelFrom / 2))
-    PrepareThreadHeap(range + range / 4 + (size_t{4} << 20));
   piece.records.reserve(range / 128 + 16);
 
   size_t size = 0;
@@ -121,14 +120,84 @@ void ReadPiece(int fd, bool positional, int64_t fileSize, Piece& piece) {
   }
 }
 
-// Joins the workers of a round, also when leaving early.
+// Hands the rounds over between the workers and the thread that adds their records. There are
+// two sets of pieces: a worker reads round k into set k % 2 once round k - 2 has been added.
+class Rounds {
+ public:
+  Rounds(int64_t pieceCount, int64_t perRound)
+      : pieceCount_(pieceCount), perRound_(perRound), finished_(static_cast<size_t>(perRound), -1) {
+    for (std::vector<Piece>& set : sets_) set.resize(static_cast<size_t>(perRound));
+  }
+
+  int64_t count() const { return (pieceCount_ + perRound_ - 1) / perRound_; }
+
+  // A worker's life: piece `worker` of every round, each as soon as its set is free.
+  void Work(size_t worker, int fd, bool positional, int64_t fileSize) {
+    int64_t readSoFar = 0;
+    int64_t preparedFor = 0;
+    for (int64_t round = 0; round < count() && static_cast<int64_t>(worker) < PiecesIn(round); ++round) {
+      if (!WaitToRead(round)) return;
+      Piece& piece = sets_[round % 2][worker];
+      const int64_t index = round * perRound_ + static_cast<int64_t>(worker);
+      piece.begin = index * kPieceBytes;
+      piece.end = index + 1 == pieceCount_ ? kToTheEnd : (index + 1) * kPieceBytes;
+      if (readSoFar + kPieceBytes > preparedFor) {
+        // The entries' strings take a little more than their text: room for the rest of this
+        // worker's share, in one go where it can.
+        const int64_t share = (pieceCount_ - index + perRound_ - 1) / perRound_ * kPieceBytes;
+        const auto room = static_cast<size_t>(share + share / 4 + (int64_t{4} << 20));
+        preparedFor = readSoFar + static_cast<int64_t>(PrepareThreadHeap(room) / 5 * 4);
+      }
+      ReadPiece(fd, positional, fileSize, piece);
+      readSoFar += std::min(piece.end, fileSize) - piece.begin;
+      std::lock_guard lock(mutex_);
+      finished_[worker] = round;
+      changed_.notify_all();
+    }
+  }
+
+  // The adding thread: waits until every piece of the round is read, and returns them.
+  std::span<Piece> WaitForRound(int64_t round) {
+    const auto pieces = static_cast<size_t>(PiecesIn(round));
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] {
+      return std::all_of(finished_.begin(), finished_.begin() + static_cast<std::ptrdiff_t>(pieces),
+                         [&](int64_t done) { return done >= round; });
+    });
+    return std::span<Piece>(sets_[round % 2]).first(pieces);
+  }
+  // The round's records were added, so its set may take round + 2; or, stopping, no more rounds.
+  void Added(int64_t round, bool stop) {
+    std::lock_guard lock(mutex_);
+    added_ = round;
+    stopped_ = stop;
+    changed_.notify_all();
+  }
+
+ private:
+  int64_t PiecesIn(int64_t round) const { return std::min(perRound_, pieceCount_ - round * perRound_); }
+  bool WaitToRead(int64_t round) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || added_ >= round - 2; });
+    return !stopped_;
+  }
+
+  const int64_t pieceCount_;
+  const int64_t perRound_;
+  std::vector<Piece> sets_[2];
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int64_t> finished_;  // by worker, the last round it read
+  int64_t added_ = -1;
+  bool stopped_ = false;
+};
+
+// Joins the workers, also when leaving early.
 struct Workers {
   std::vector<std::thread> threads;
-  void JoinAll() {
+  ~Workers() {
     for (std::thread& thread : threads) thread.join();
-    threads.clear();
   }
-  ~Workers() { JoinAll(); }
 };
 
 }  // namespace
@@ -158,22 +227,10 @@ void Catalogue::LoadCatalogue() {
   const int64_t pieceCount =
       positional && fileSize >= kParallelFrom ? (fileSize + kPieceBytes - 1) / kPieceBytes : 1;
   const auto perRound = static_cast<int64_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  std::vector<Piece> rounds[2];
-  auto prepareRound = [&](int64_t round) {
-    std::vector<Piece>& pieces = rounds[round % 2];
-    const int64_t first = round * perRound;
-    pieces.resize(static_cast<size_t>(std::min(perRound, pieceCount - first)));
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      const int64_t index = first + static_cast<int64_t>(i);
-      pieces[i].begin = index * kPieceBytes;
-      pieces[i].end = index + 1 == pieceCount ? kToTheEnd : (index + 1) * kPieceBytes;
-    }
-    return &pieces;
-  };
 
   int lines = 0;
   bool stopped = false;  // a read error: nothing after it is read
-  auto addRecords = [&](std::vector<Piece>& pieces) {
+  auto addRecords = [&](std::span<Piece> pieces) {
     if (lines == 0) {
       // The first round tells the average line length: room for the whole file is made at once,
       // as growing a million entries step by step would copy them and hold two arrays.
@@ -208,25 +265,21 @@ void Catalogue::LoadCatalogue() {
   };
 
   if (pieceCount == 1) {
-    std::vector<Piece>& pieces = *prepareRound(0);
-    pieces.resize(1);
-    ReadPiece(fd, positional, fileSize, pieces[0]);
-    addRecords(pieces);
+    Piece piece;
+    piece.end = kToTheEnd;
+    ReadPiece(fd, positional, fileSize, piece);
+    addRecords(std::span<Piece>(&piece, 1));
   } else {
-    // Round k + 1 is read and parsed while the records of round k are added.
-    const int64_t roundCount = (pieceCount + perRound - 1) / perRound;
+    // Round k + 1 is read and parsed while the records of round k are added, by workers that
+    // live through the whole load, each keeping the heap it prepared.
+    const int64_t workerCount = std::min(perRound, pieceCount);
+    Rounds rounds(pieceCount, workerCount);
     Workers workers;
-    auto startRound = [&](int64_t round) {
-      for (Piece& piece : *prepareRound(round))
-        workers.threads.emplace_back(ReadPiece, fd, positional, fileSize, std::ref(piece));
-    };
-    startRound(0);
-    for (int64_t round = 0; round < roundCount && !stopped; ++round) {
-      workers.JoinAll();
-      std::vector<Piece>& ready = rounds[round % 2];
-      const bool failed = std::any_of(ready.begin(), ready.end(), [](const Piece& p) { return p.failed; });
-      if (!failed && round + 1 < roundCount) startRound(round + 1);
-      addRecords(ready);
+    for (int64_t i = 0; i < workerCount; ++i)
+      workers.threads.emplace_back(&Rounds::Work, &rounds, static_cast<size_t>(i), fd, positional, fileSize);
+    for (int64_t round = 0; round < rounds.count() && !stopped; ++round) {
+      addRecords(rounds.WaitForRound(round));
+      rounds.Added(round, stopped);
     }
   }
   if (stopped) loadedWhole_ = false;

@@ -20,7 +20,7 @@ constexpr uintptr_t kMaxGap = 64;
 
 }  // namespace
 
-void PrepareThreadHeap(size_t bytes) {
+size_t PrepareThreadHeap(size_t bytes) {
   void* steps[kMaxSteps];
   const size_t wanted = std::min(bytes / kStep + 1, kMaxSteps);
   size_t count = 0;
@@ -48,6 +48,7 @@ void PrepareThreadHeap(size_t bytes) {
   // In the order they were taken: each joins the free one before it, and only the last meets the
   // heap's top, so the heap is trimmed (pages dropped, still mapped) once rather than per step.
   for (size_t i = 0; i < count; ++i) std::free(steps[i]);
+  return count * kStep;
 }
 
 }  // namespace pixmere

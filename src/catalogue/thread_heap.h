@@ -17,7 +17,8 @@ namespace pixmere {
 // of this holds (another allocator, the main heap, huge pages off), the pages simply come as
 // they would have.
 //
-// Any thread; it touches only that thread's heap.
-void PrepareThreadHeap(size_t bytes);
+// Returns the bytes it made room for: less than asked when it stopped early, and at most 60 MiB
+// at once. Any thread; it touches only that thread's heap.
+size_t PrepareThreadHeap(size_t bytes);
 
 }  // namespace pixmere
