@@ -42,79 +42,105 @@ struct Piece {
   int64_t begin = 0;
   int64_t end = 0;
   // Kept from round to round: fresh room each time would be fresh pages to fault in.
-  std::vector<char> text;
   std::vector<ParsedRecord> records;
   bool atEnd = false;   // the end of the file was met
   bool failed = false;  // a read error: records holds the whole lines before it
 };
 
-// Appends up to want bytes of the file, from file offset `from + size` on, to piece.text.
-// A regular file is read by position, so that pieces can be read at once; anything else (a pipe)
-// is read in order by a single piece.
-void ReadMore(int fd, bool positional, int64_t from, size_t want, Piece& piece, size_t& size) {
-  if (piece.text.size() < size + want) piece.text.resize(size + want);
-  while (want > 0) {
-    char* to = piece.text.data() + size;
-    const ssize_t n =
-        positional ? ::pread(fd, to, want, from + static_cast<int64_t>(size)) : ::read(fd, to, want);
-    if (n > 0) {
-      size += static_cast<size_t>(n);
-      want -= static_cast<size_t>(n);
-    } else if (n == 0) {
-      piece.atEnd = true;
-      return;
-    } else if (errno != EINTR) {
-      piece.failed = true;
-      return;
+// A window on the file that a piece reads through: bytes [base, base + size) in text, which the
+// reading thread keeps from piece to piece. A few hundred kilobytes at a time stay in the cache
+// between the copy out of the page cache and the parsing.
+struct Window {
+  std::vector<char>& text;
+  int64_t base = 0;
+  size_t size = 0;
+
+  // Drops the first n bytes.
+  void Drop(size_t n) {
+    if (n != 0 && n < size) std::memmove(text.data(), text.data() + n, size - n);
+    n = std::min(n, size);
+    base += static_cast<int64_t>(n);
+    size -= n;
+  }
+  // Appends up to want bytes of what follows. A regular file is read by position, so that pieces
+  // can be read at once; anything else (a pipe) is read in order by a single piece.
+  void ReadMore(int fd, bool positional, size_t want, Piece& piece) {
+    if (text.size() < size + want) text.resize(size + want);
+    while (want > 0) {
+      char* to = text.data() + size;
+      const ssize_t n =
+          positional ? ::pread(fd, to, want, base + static_cast<int64_t>(size)) : ::read(fd, to, want);
+      if (n > 0) {
+        size += static_cast<size_t>(n);
+        want -= static_cast<size_t>(n);
+      } else if (n == 0) {
+        piece.atEnd = true;
+        return;
+      } else if (errno != EINTR) {
+        piece.failed = true;
+        return;
+      }
     }
   }
-}
+};
+
+// Read at most this much at a time, within a piece's range.
+constexpr size_t kWindowBytes = size_t{256} << 10;
 
 void ParseLine(const char* line, size_t length, Piece& piece, std::string& scratch) {
   piece.records.emplace_back();
   ParseRecord(std::string_view(line, length), piece.records.back(), scratch);
 }
 
-void ReadPiece(int fd, bool positional, int64_t fileSize, Piece& piece) {
+void ReadPiece(int fd, bool positional, std::vector<char>& text, Piece& piece) {
   piece.records.clear();
   piece.atEnd = false;
   piece.failed = false;
+  if (piece.end != kToTheEnd) piece.records.reserve(static_cast<size_t>(piece.end - piece.begin) / 128 + 16);
   // The byte before the range tells whether a line starts right at its beginning.
-  const int64_t from = piece.begin > 0 ? piece.begin - 1 : 0;
-  // The last piece asks for one byte past the size the file had, to meet its end at once.
-  const size_t range = static_cast<size_t>(piece.end == kToTheEnd ? std::max<int64_t>(fileSize - from, 0) + 1
-                                                                  : piece.end - from);
-  piece.records.reserve(range / 128 + 16);
-
-  size_t size = 0;
-  ReadMore(fd, positional, from, range, piece, size);
-  size_t at = 0;  // where the next line of this piece starts in text
+  Window window{text, piece.begin > 0 ? piece.begin - 1 : 0};
+  auto readOn = [&] {
+    const int64_t inRange = piece.end - (window.base + static_cast<int64_t>(window.size));
+    // Past the range only the last line is wanted: small steps, growing with a long line.
+    const size_t want = inRange > 0 ? static_cast<size_t>(std::min<int64_t>(inRange, kWindowBytes))
+                                    : std::max(kReadOn, window.size);
+    window.ReadMore(fd, positional, want, piece);
+  };
+  size_t at = 0;  // where the next line starts in the window
   if (piece.begin > 0) {
-    const size_t limit = std::min(size, static_cast<size_t>(piece.end - from));
-    const void* lf = std::memchr(piece.text.data(), '\n', limit);
-    if (!lf) return;  // inside a line that started before the range and goes on past it
-    at = static_cast<size_t>(static_cast<const char*>(lf) - piece.text.data()) + 1;
+    for (;;) {
+      readOn();
+      const void* lf = std::memchr(text.data(), '\n', window.size);
+      if (lf) {
+        at = static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+        break;
+      }
+      // Inside a line that started before the range: none may start in it.
+      if (piece.atEnd || piece.failed || window.base + static_cast<int64_t>(window.size) >= piece.end) return;
+      window.Drop(window.size);
+    }
   }
   std::string scratch;
-  size_t scanned = at;  // text from at to here holds no LF
-  while (from + static_cast<int64_t>(at) < piece.end) {
-    const char* text = piece.text.data();
-    const void* found = std::memchr(text + scanned, '\n', size - scanned);
+  size_t scanned = at;  // the window from at to here holds no LF
+  while (window.base + static_cast<int64_t>(at) < piece.end) {
+    const void* found = std::memchr(text.data() + scanned, '\n', window.size - scanned);
     if (!found) {
       if (!piece.atEnd && !piece.failed) {
-        scanned = size;
-        ReadMore(fd, positional, from, std::max(kReadOn, size - at), piece, size);
+        window.Drop(at);
+        at = 0;
+        scanned = window.size;
+        readOn();
         continue;
       }
       // At the end of the file the last line needs no line end; after a read error an
       // unfinished line is not a line.
-      if (!piece.failed && at < size) ParseLine(text + at, size - at, piece, scratch);
+      if (!piece.failed && at < window.size) ParseLine(text.data() + at, window.size - at, piece, scratch);
       return;
     }
-    const auto lf = static_cast<size_t>(static_cast<const char*>(found) - text);
+    const auto lf = static_cast<size_t>(static_cast<const char*>(found) - text.data());
     size_t length = lf - at;
     if (length > 0 && text[lf - 1] == '\r') --length;  // CR LF, or LF alone
-    ParseLine(text + at, length, piece, scratch);
+    ParseLine(text.data() + at, length, piece, scratch);
     at = lf + 1;
     scanned = at;
   }
@@ -133,6 +159,7 @@ class Rounds {
 
   // A worker's life: piece `worker` of every round, each as soon as its set is free.
   void Work(size_t worker, int fd, bool positional, int64_t fileSize) {
+    std::vector<char> text;
     int64_t readSoFar = 0;
     int64_t preparedFor = 0;
     for (int64_t round = 0; round < count() && static_cast<int64_t>(worker) < PiecesIn(round); ++round) {
@@ -148,7 +175,7 @@ class Rounds {
         const auto room = static_cast<size_t>(share + share / 4 + (int64_t{4} << 20));
         preparedFor = readSoFar + static_cast<int64_t>(PrepareThreadHeap(room) / 5 * 4);
       }
-      ReadPiece(fd, positional, fileSize, piece);
+      ReadPiece(fd, positional, text, piece);
       readSoFar += std::min(piece.end, fileSize) - piece.begin;
       std::lock_guard lock(mutex_);
       finished_[worker] = round;
@@ -267,7 +294,8 @@ void Catalogue::LoadCatalogue() {
   if (pieceCount == 1) {
     Piece piece;
     piece.end = kToTheEnd;
-    ReadPiece(fd, positional, fileSize, piece);
+    std::vector<char> text;
+    ReadPiece(fd, positional, text, piece);
     addRecords(std::span<Piece>(&piece, 1));
   } else {
     // Round k + 1 is read and parsed while the records of round k are added, by workers that
