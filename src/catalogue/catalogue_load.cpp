@@ -110,7 +110,7 @@ void ReadPiece(int fd, bool positional, std::vector<char>& text, Piece& piece) {
   if (piece.begin > 0) {
     for (;;) {
       readOn();
-      const void* lf = std::memchr(text.data(), '\n', window.size);
+      const void* lf = window.size != 0 ? std::memchr(text.data(), '\n', window.size) : nullptr;
       if (lf) {
         at = static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1;
         break;
@@ -123,7 +123,8 @@ void ReadPiece(int fd, bool positional, std::vector<char>& text, Piece& piece) {
   std::string scratch;
   size_t scanned = at;  // the window from at to here holds no LF
   while (window.base + static_cast<int64_t>(at) < piece.end) {
-    const void* found = std::memchr(text.data() + scanned, '\n', window.size - scanned);
+    const void* found =
+        scanned < window.size ? std::memchr(text.data() + scanned, '\n', window.size - scanned) : nullptr;
     if (!found) {
       if (!piece.atEnd && !piece.failed) {
         window.Drop(at);
@@ -200,6 +201,12 @@ class Rounds {
     stopped_ = stop;
     changed_.notify_all();
   }
+  // No more rounds: workers finish the piece they are reading and end.
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
 
  private:
   int64_t PiecesIn(int64_t round) const { return std::min(perRound_, pieceCount_ - round * perRound_); }
@@ -219,10 +226,13 @@ class Rounds {
   bool stopped_ = false;
 };
 
-// Joins the workers, also when leaving early.
+// Stops and joins the workers, also when leaving early (an exception from a status hook, say),
+// where they would otherwise wait for rounds that never come.
 struct Workers {
+  Rounds& rounds;
   std::vector<std::thread> threads;
   ~Workers() {
+    rounds.Stop();
     for (std::thread& thread : threads) thread.join();
   }
 };
@@ -302,7 +312,7 @@ void Catalogue::LoadCatalogue() {
     // live through the whole load, each keeping the heap it prepared.
     const int64_t workerCount = std::min(perRound, pieceCount);
     Rounds rounds(pieceCount, workerCount);
-    Workers workers;
+    Workers workers{rounds, {}};
     for (int64_t i = 0; i < workerCount; ++i)
       workers.threads.emplace_back(&Rounds::Work, &rounds, static_cast<size_t>(i), fd, positional, fileSize);
     for (int64_t round = 0; round < rounds.count() && !stopped; ++round) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 
 #include "catalogue/catalogue.h"
 #include "temp_files.h"
@@ -225,6 +226,25 @@ TEST(CatalogueFile, RangesMeetingAnywhereInALineLoseNothing) {
     EXPECT_TRUE(c.loadedWhole());
     EXPECT_FALSE(c.dirty());
   }
+}
+
+// A status hook that throws while a large catalogue is read ends the load: its reading threads
+// stop rather than wait for rounds that are never added.
+TEST(CatalogueFile, ThrowingStatusHookEndsALargeLoad) {
+  TempDir home;
+  std::string content;
+  for (int i = 0; content.size() < (size_t{40} << 20); ++i)
+    content += "/dl/" + std::to_string(i) + ".jpg,subject,group,1,2,0\r\n";
+  WriteFile(home / "images.txt", content);
+  Catalogue c(home.dir());
+  c.statusText = [](const std::string& text) {
+    if (text == "Reading database... 1000 lines") throw std::runtime_error("window gone");
+  };
+  EXPECT_THROW(c.LoadCatalogue(), std::runtime_error);
+  c.statusText = nullptr;
+  c.LoadCatalogue();
+  EXPECT_EQ(c.FindByPath("/dl/0.jpg"), 0);
+  EXPECT_TRUE(c.loadedWhole());
 }
 
 TEST(CatalogueFile, LockedCatalogueIsNotOverwrittenWithThePartReadInstead) {
