@@ -41,6 +41,8 @@ class Catalogue {
 
   // ---- Data ----
   const std::vector<ImageEntry>& entries() const { return entries_; }
+  // The known paths read most keys from the entries' own paths: a path changed here (other than
+  // in letter case) must go through RenamePath too, before or after.
   ImageEntry& entry(int index) { return entries_[static_cast<size_t>(index)]; }
   const ImageEntry& entry(int index) const { return entries_[static_cast<size_t>(index)]; }
   int count() const { return static_cast<int>(entries_.size()); }
