@@ -32,7 +32,7 @@ const Data& BenchData() {
     ::mkdir(d.outputDirectory.c_str(), 0755);
     struct stat st;
     if (::stat((d.programDirectory + "images.txt").c_str(), &st) != 0 &&
-        !MakeCatalogueData(CatalogueDataSpec{}, d.programDirectory, d.directory)) {
+        !MakeCatalogueData(CatalogueDataSize{}, d.programDirectory, d.directory)) {
       std::fprintf(stderr, "cannot make the benchmark data in %s\n", root.c_str());
       std::exit(1);
     }

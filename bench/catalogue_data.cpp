@@ -83,9 +83,9 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-bool MakeCatalogueData(const CatalogueDataSpec& spec, const std::string& programDirectory,
+bool MakeCatalogueData(const CatalogueDataSize& wanted, const std::string& programDirectory,
                        const std::string& directory) {
-  Maker maker(spec.seed);
+  Maker maker(wanted.seed);
   ::mkdir(directory.c_str(), 0755);
   const std::string catalogue = programDirectory + "images.txt";
   const int fd = ::open(catalogue.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -102,12 +102,12 @@ bool MakeCatalogueData(const CatalogueDataSpec& spec, const std::string& program
   // The scanned directory's catalogued files (known) and gone files come first, as a newsreader
   // that has been filling it for a while would have them, interleaved with other directories.
   int serial = 0;
-  const int inDirectory = spec.knownFiles + spec.missingFiles;
-  for (int line = 0; line < spec.lines; ++line) {
+  const int inDirectory = wanted.knownFiles + wanted.missingFiles;
+  for (int line = 0; line < wanted.lines; ++line) {
     ImageEntry e;
     if (line % 10 == 0 && line / 10 < inDirectory) {
       e = maker.Entry(directory, "alt.binaries.pictures.nature", serial++);
-      if (line / 10 < spec.knownFiles) {
+      if (line / 10 < wanted.knownFiles) {
         const int file = ::open(e.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (file < 0) return ::close(fd), false;
         ::close(file);
@@ -125,7 +125,7 @@ bool MakeCatalogueData(const CatalogueDataSpec& spec, const std::string& program
   ok = ::close(fd) == 0 && ok;
 
   // The files of the directory that the catalogue does not know.
-  for (int i = spec.knownFiles; i < spec.directoryFiles && ok; ++i) {
+  for (int i = wanted.knownFiles; i < wanted.directoryFiles && ok; ++i) {
     const std::string path = directory + "/" + maker.FileName(serial++);
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ok = file >= 0 && WriteAll(file, "x");

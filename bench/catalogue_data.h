@@ -10,7 +10,7 @@
 
 namespace pixmere::bench {
 
-struct CatalogueDataSpec {
+struct CatalogueDataSize {
   int lines = 1000000;          // lines of images.txt
   int directoryFiles = 100000;  // files in the scanned directory
   int knownFiles = 50000;       // of those, how many images.txt holds
@@ -20,7 +20,7 @@ struct CatalogueDataSpec {
 
 // Writes programDirectory + "images.txt" and fills directory (created) with its files. Returns
 // false when a file could not be written.
-bool MakeCatalogueData(const CatalogueDataSpec& spec, const std::string& programDirectory,
+bool MakeCatalogueData(const CatalogueDataSize& wanted, const std::string& programDirectory,
                        const std::string& directory);
 
 }  // namespace pixmere::bench
