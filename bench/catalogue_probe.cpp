@@ -2,6 +2,8 @@
 // (hyperfine) and measured for peak memory (/usr/bin/time -v):
 //   catalogue-probe load PROGRAM_DIR          LoadCatalogue
 //   catalogue-probe save PROGRAM_DIR OUT_DIR  LoadCatalogue, then SaveCatalogue into OUT_DIR
+//   catalogue-probe resave PROGRAM_DIR        LoadCatalogue, then SaveCatalogue over the same file
+//                                             (beside "load", the difference is the save alone)
 //   catalogue-probe scan PROGRAM_DIR DIR      LoadCatalogue, then ScanDirectory of DIR
 
 #include <chrono>
@@ -25,7 +27,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: catalogue-probe load|save|scan PROGRAM_DIR [DIR]\n");
+    std::fprintf(stderr, "usage: catalogue-probe load|save|resave|scan PROGRAM_DIR [DIR]\n");
     return 2;
   }
   const std::string what = argv[1];
@@ -41,6 +43,13 @@ int main(int argc, char** argv) {
     const int result = out.SaveCatalogue();
     std::fprintf(stderr, "save %.3f s\n", Seconds(start));
     return result;
+  }
+  if (what == "resave") {
+    start = std::chrono::steady_clock::now();
+    const int result = catalogue.SaveCatalogue();
+    std::fprintf(stderr, "save %.3f s\n", Seconds(start));
+    std::fflush(nullptr);
+    std::_Exit(result);
   }
   if (what == "scan" && argc > 3) {
     catalogue.SetDirectory(argv[3], false);

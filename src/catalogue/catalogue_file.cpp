@@ -1,6 +1,17 @@
 // Writing images.txt, and reading it again under unsaved changes.
+//
+// A large catalogue's lines are put together on worker threads, a chunk of entries each, into a
+// ring of buffers that the saving thread writes out in entry order. The formatting then takes a
+// fraction of the time the disk needs for the file, and the disk is kept busy from the first
+// chunk on (FileReplacer starts the write-back as the file grows).
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <span>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -12,7 +23,150 @@ namespace pixmere {
 
 namespace {
 
-constexpr size_t kWriteBlock = size_t{4} << 20;
+// About 1.5 MB of lines and a couple of milliseconds of formatting: small enough that the disk
+// gets its first bytes at once, large enough that the hand-over costs nothing next to it.
+constexpr size_t kChunkEntries = 8192;
+// The lines are formatted far faster than any disk takes them: a few workers are plenty.
+constexpr unsigned kMaxWorkers = 4;
+// Buffers per worker, so that a worker has a free one while the saving thread writes another.
+constexpr size_t kBuffersPerWorker = 2;
+
+bool IsWritten(const ImageEntry& e) {
+  // A record with an empty path names no file, and written out it would read back as another
+  // record (a line starting with a comma loses that comma), so it is left out.
+  return !e.isDeleted && !e.isScanned && !e.path.empty();
+}
+
+// The lines of one chunk of entries. Kept from chunk to chunk, so that its pages are faulted in
+// once per save; it grows to the largest chunk met (a record of megabytes makes a large one).
+struct LineBuffer {
+  std::unique_ptr<char[]> data;
+  size_t capacity = 0;
+  size_t used = 0;
+  size_t chunk = SIZE_MAX;  // the chunk it holds, once formatted
+
+  void Format(std::span<const ImageEntry> entries) {
+    size_t bound = 0;
+    for (const ImageEntry& e : entries)
+      if (IsWritten(e)) bound += RecordLineBound(e);
+    if (bound > capacity) {
+      data.reset();  // the old room goes before the new one is asked for
+      capacity = 0;
+      data = std::make_unique_for_overwrite<char[]>(bound);
+      capacity = bound;
+    }
+    char* out = data.get();
+    for (const ImageEntry& e : entries)
+      if (IsWritten(e)) out = WriteRecordLine(out, e);
+    used = static_cast<size_t>(out - data.get());
+  }
+  std::string_view lines() const { return {data.get(), used}; }
+};
+
+// Formats the lines of a catalogue's entries in chunks on worker threads and hands them to the
+// saving thread in entry order. Made by SaveCatalogue on its own thread for one save; the workers
+// only read the entries (which nothing changes during the save) and fill free buffers.
+class LineChunks {
+ public:
+  explicit LineChunks(const std::vector<ImageEntry>& entries)
+      : entries_(entries), chunkCount_((entries.size() + kChunkEntries - 1) / kChunkEntries) {
+    // A catalogue of a few chunks is done before threads would have started.
+    const unsigned workers =
+        chunkCount_ < 4 ? 0u : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    buffers_.resize(std::max<size_t>(1, workers * kBuffersPerWorker));
+    for (unsigned i = 0; i < workers; ++i) {
+      try {
+        workers_.emplace_back(&LineChunks::Work, this);
+      } catch (const std::system_error&) {
+        break;  // the workers made (if any) do the job; with none, the saving thread does
+      }
+    }
+  }
+  LineChunks(const LineChunks&) = delete;
+  LineChunks& operator=(const LineChunks&) = delete;
+
+  ~LineChunks() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    bufferFree_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  // Hands every chunk's lines to write in entry order; false at the first write that fails, or
+  // when the room for a chunk could not be had.
+  template <typename Write>
+  bool WriteAll(Write&& write) {
+    if (workers_.empty()) {
+      LineBuffer& buffer = buffers_.front();
+      for (size_t chunk = 0; chunk < chunkCount_; ++chunk) {
+        buffer.Format(Chunk(chunk));
+        if (!write(buffer.lines())) return false;
+      }
+      return true;
+    }
+    for (size_t chunk = 0; chunk < chunkCount_; ++chunk) {
+      LineBuffer& buffer = buffers_[chunk % buffers_.size()];
+      {
+        std::unique_lock lock(mutex_);
+        chunkFormatted_.wait(lock, [&] { return failed_ || buffer.chunk == chunk; });
+        if (failed_) return false;
+      }
+      if (!write(buffer.lines())) return false;
+      {
+        std::lock_guard lock(mutex_);
+        written_ = chunk + 1;
+      }
+      bufferFree_.notify_all();
+    }
+    return true;
+  }
+
+ private:
+  std::span<const ImageEntry> Chunk(size_t chunk) const {
+    const size_t begin = chunk * kChunkEntries;
+    return std::span(entries_).subspan(begin, std::min(kChunkEntries, entries_.size() - begin));
+  }
+
+  // A worker: takes the next chunk, waits for its buffer to be written out, formats into it.
+  // Chunks are taken in order, so the one the saving thread waits for always has its buffer.
+  void Work() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_ && !failed_ && next_ < chunkCount_) {
+      const size_t chunk = next_++;
+      bufferFree_.wait(lock, [&] { return stopping_ || chunk < written_ + buffers_.size(); });
+      if (stopping_) break;
+      LineBuffer& buffer = buffers_[chunk % buffers_.size()];
+      lock.unlock();
+      bool formatted = true;
+      try {
+        buffer.Format(Chunk(chunk));
+      } catch (const std::bad_alloc&) {
+        formatted = false;
+      }
+      lock.lock();
+      if (formatted)
+        buffer.chunk = chunk;
+      else
+        failed_ = true;
+      chunkFormatted_.notify_one();  // only the saving thread waits on it
+    }
+  }
+
+  const std::vector<ImageEntry>& entries_;
+  const size_t chunkCount_;
+  std::vector<LineBuffer> buffers_;  // chunk c goes into buffers_[c % size]
+  std::vector<std::thread> workers_;
+
+  std::mutex mutex_;  // guards what follows, and the buffers' chunk numbers
+  std::condition_variable chunkFormatted_;
+  std::condition_variable bufferFree_;
+  size_t next_ = 0;     // the next chunk a worker takes
+  size_t written_ = 0;  // chunks written out; their buffers are free
+  bool failed_ = false;
+  bool stopping_ = false;
+};
 
 }  // namespace
 
@@ -21,50 +175,9 @@ int Catalogue::SaveCatalogue() {
 
   FileReplacer replacer(cataloguePath_, writeFunction);
   if (!replacer.Begin()) return 1;
-  // Lines are put together in two large buffers in turn: while one is filled, a second thread
-  // writes the other.
-  std::unique_ptr<char[]> buffers[2] = {std::make_unique_for_overwrite<char[]>(kWriteBlock),
-                                        std::make_unique_for_overwrite<char[]>(kWriteBlock)};
-  int current = 0;
-  size_t used = 0;
-  bool written = true;
-  std::thread writer;
-  struct JoinAtExit {
-    std::thread& thread;
-    ~JoinAtExit() {
-      if (thread.joinable()) thread.join();
-    }
-  } joinAtExit{writer};
-  auto waitForWriter = [&] {
-    if (writer.joinable()) writer.join();
-    return written;
-  };
-  auto writeCurrent = [&] {
-    if (!waitForWriter()) return false;
-    const std::string_view data(buffers[current].get(), used);
-    writer = std::thread([&replacer, &written, data] { written = replacer.Write(data); });
-    current = 1 - current;
-    used = 0;
-    return true;
-  };
-
-  std::string longLine;
-  for (const ImageEntry& e : entries_) {
-    // A record with an empty path names no file, and written out it would read back as another
-    // record (a line starting with a comma loses that comma), so it is left out.
-    if (e.isDeleted || e.isScanned || e.path.empty()) continue;
-    const size_t bound = RecordLineBound(e);
-    if (used + bound > kWriteBlock && !writeCurrent()) return 1;
-    if (bound > kWriteBlock) {  // a record of megabytes goes out on its own
-      longLine.clear();
-      AppendRecordLine(longLine, e);
-      if (!waitForWriter() || !replacer.Write(longLine)) return 1;
-      continue;
-    }
-    char* const buffer = buffers[current].get();
-    used = static_cast<size_t>(WriteRecordLine(buffer + used, e) - buffer);
-  }
-  if (!writeCurrent() || !waitForWriter()) return 1;
+  // Declared after the replacer, so its workers are stopped before the temporary file goes.
+  LineChunks chunks(entries_);
+  if (!chunks.WriteAll([&replacer](std::string_view lines) { return replacer.Write(lines); })) return 1;
   return replacer.Commit() ? 0 : 1;
 }
 

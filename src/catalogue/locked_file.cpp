@@ -9,13 +9,36 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "app/file_helpers.h"
 
 namespace pixmere {
 
 namespace {
+
 constexpr uint64_t kWriteBackStep = uint64_t{8} << 20;
+// Replaced files from this size on are let go on a thread of their own.
+constexpr off_t kCloseAsideFrom = off_t{16} << 20;
+
+// Closing the last descriptor of a file that was renamed over frees its blocks, which for a
+// catalogue of a couple of hundred megabytes keeps the kernel busy for tens of milliseconds. The
+// new file is already in place by then, so the caller need not wait for it.
+void CloseAside(LockedFile& file) {
+  struct stat st;
+  if (!file.isOpen() || ::fstat(file.fd(), &st) != 0 || st.st_size < kCloseAsideFrom) {
+    file.Close();
+    return;
+  }
+  try {
+    std::thread([old = std::move(file)]() mutable { old.Close(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread: the descriptor went down with the thread's state, or is still here.
+    file.Close();
+  }
+}
+
 }  // namespace
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
@@ -181,7 +204,7 @@ bool FileReplacer::Commit() {
   }
   ::close(fd_);
   fd_ = -1;
-  targetLock_.Close();
+  CloseAside(targetLock_);
   return true;
 }
 
