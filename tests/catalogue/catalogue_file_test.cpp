@@ -344,5 +344,81 @@ TEST(CatalogueFile, FullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(c.count(), 200001);
 }
 
+// A large catalogue is written in chunks put together on several threads: the file must hold
+// every written entry once, in entry order, wherever dead, scanned and pathless entries fall
+// (a whole chunk of them gives an empty chunk) and however long a record is.
+TEST(CatalogueFile, LargeSaveKeepsEveryLineInEntryOrder) {
+  TempDir home;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 100000; ++i) {
+    std::string line = "/dl/p" + std::to_string(i) + (i % 5 ? ".jpg" : "\\\\x\\,y.jpg");
+    line += ",subject " + std::to_string(i) + (i % 3 ? "" : "\\, escaped") + ",alt.g" +
+            std::to_string(i % 7) + "," + std::to_string(i * 37) + "," + std::to_string(-i) + "," +
+            (i % 2 ? "1" : "0") + "\r\n";
+    if (i == 50001) line = "/dl/giant.jpg," + std::string(9 << 20, 'g') + ",g,1,1,0\r\n";
+    lines.push_back(std::move(line));
+  }
+  std::string content;
+  for (const std::string& line : lines) content += line;
+  WriteFile(home / "images.txt", content);
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  ASSERT_EQ(c.count(), static_cast<int>(lines.size()));
+
+  auto isDead = [](int i) { return i % 11 == 3 || (i >= 20000 && i < 40000) || i == 99999; };
+  std::string expected;
+  for (int i = 0; i < c.count(); ++i) {
+    if (isDead(i))
+      c.entry(i).isDeleted = true;
+    else
+      expected += lines[static_cast<size_t>(i)];
+  }
+  for (int i = 0; i < 30000; ++i) {
+    ImageEntry scanned;
+    scanned.path = "/dl/scanned" + std::to_string(i) + ".jpg";
+    scanned.isScanned = true;
+    c.AddEntry(scanned);
+  }
+  c.AddEntry(ImageEntry{});  // an empty path names no file
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_TRUE(ReadFile(home / "images.txt") == expected);  // not printed: tens of megabytes
+  EXPECT_EQ(FilesIn(home.path()), 1u);
+}
+
+// A write failing at the very first chunk (while the other chunks wait for room) or at the last
+// one leaves the old file whole, and the save after it starts afresh.
+TEST(CatalogueFile, LargeSaveFailingAtEitherEndLeavesTheOldFile) {
+  TempDir home;
+  const std::string old = "/dl/old.jpg,s,g,1,2,0\r\n";
+  WriteFile(home / "images.txt", old);
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  for (int i = 0; i < 100000; ++i)
+    c.AddRecordLine("/dl/new" + std::to_string(i) + ".jpg,subject,group,1,2,0");
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  const std::string whole = ReadFile(home / "images.txt");
+  WriteFile(home / "images.txt", old);
+
+  for (const size_t failAt : {size_t{0}, whole.size() - 1}) {
+    SCOPED_TRACE(failAt);
+    size_t written = 0;
+    c.writeFunction = [&](int fd, const void* data, size_t size) -> ssize_t {
+      if (written + size > failAt) {
+        errno = EIO;
+        return -1;
+      }
+      const ssize_t n = ::write(fd, data, size);
+      if (n > 0) written += static_cast<size_t>(n);
+      return n;
+    };
+    EXPECT_EQ(c.SaveCatalogue(), 1);
+    EXPECT_EQ(ReadFile(home / "images.txt"), old);
+    EXPECT_EQ(FilesIn(home.path()), 1u);
+  }
+  c.writeFunction = nullptr;
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_TRUE(ReadFile(home / "images.txt") == whole);
+}
+
 }  // namespace
 }  // namespace pixmere
