@@ -22,9 +22,10 @@ constexpr uint64_t kWriteBackStep = uint64_t{8} << 20;
 // Replaced files from this size on are let go on a thread of their own.
 constexpr off_t kCloseAsideFrom = off_t{16} << 20;
 
-// Closing the last descriptor of a file that was renamed over frees its blocks, which for a
-// catalogue of a couple of hundred megabytes keeps the kernel busy for tens of milliseconds. The
-// new file is already in place by then, so the caller need not wait for it.
+// Closing the last descriptor of a file that was renamed over frees its blocks; on a file system
+// mounted with online discard the close also waits for the disk to discard them, tens of
+// milliseconds for a catalogue of a couple of hundred megabytes. The new file is in place by
+// then, so the caller need not wait for it.
 void CloseAside(LockedFile& file) {
   struct stat st;
   if (!file.isOpen() || ::fstat(file.fd(), &st) != 0 || st.st_size < kCloseAsideFrom) {

@@ -89,7 +89,9 @@ class FileReplacer {
   // False when the target is locked by someone else or the temporary file cannot be made.
   bool Begin();
   bool Write(std::string_view data);
-  // Flushes, renames over the target and flushes the directory; false if any step failed.
+  // Flushes, renames over the target and flushes the directory; false if any step failed. A large
+  // file renamed over is closed on a short-lived thread of its own, as freeing its blocks can
+  // take the kernel tens of milliseconds (its lock goes with it, after the rename).
   bool Commit();
 
  private:
