@@ -12,5 +12,9 @@ export XDG_DATA_HOME="$root/data"
 export XDG_RUNTIME_DIR="$root/runtime"
 export ZEMBRANT_MACHINE_HIVE="$root/config/machine.hive"
 export TMPDIR="$root/tmp"
+# A program named by a relative path is found from where the script was called.
+case "$1" in
+  */*) [ "${1#/}" = "$1" ] && { program="$PWD/$1"; shift; set -- "$program" "$@"; } ;;
+esac
 cd "$root/home" || exit 1
 "$@"
