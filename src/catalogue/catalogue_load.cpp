@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/huge_pages.h"
+#include "app/huge_pages.h"
 #include "catalogue/record_parser.h"
 #include "catalogue/thread_heap.h"
 #include "resources/string_table.h"

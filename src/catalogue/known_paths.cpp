@@ -1,12 +1,10 @@
 #include "catalogue/known_paths.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 #include <new>
 
 #include "app/ascii_case.h"
-#include "catalogue/huge_pages.h"
+#include "app/huge_pages.h"
 
 namespace pixmere {
 
@@ -54,15 +52,11 @@ uint64_t KnownPaths::HashOf(std::string_view key) {
 }
 
 KnownPaths::Slot* KnownPaths::AllocateSlots(size_t count) {
-  const size_t bytes = count * sizeof(Slot);
-  void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) throw std::bad_alloc();
-  AdviseHugePages(memory, bytes);
-  return new (memory) Slot[count];  // zero pages: every slot starts empty
+  return new (MapHugePages(count * sizeof(Slot))) Slot[count];  // zero pages: every slot starts empty
 }
 
 void KnownPaths::FreeSlots(Slot* slots, size_t count) {
-  if (slots) ::munmap(slots, count * sizeof(Slot));
+  UnmapHugePages(slots, count * sizeof(Slot));
 }
 
 KnownPaths::~KnownPaths() {

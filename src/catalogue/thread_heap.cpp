@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "catalogue/huge_pages.h"
+#include "app/huge_pages.h"
 
 namespace pixmere {
 
