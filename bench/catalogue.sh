@@ -6,18 +6,7 @@
 # the file. The data is made once in $PIXMERE_BENCH_DATA (else $TMPDIR/pixmere-catalogue-bench)
 # and kept, as catalogue_bench does. The machine may be shared: medians of 15 runs are compared.
 set -eu
-build=${1:-build}
-probe="$build/catalogue-probe"
-gen="$build/catalogue-gen"
-[ -x "$probe" ] && [ -x "$gen" ] || { echo "build the targets catalogue-probe and catalogue-gen first" >&2; exit 2; }
-command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 2; }
-
-data=${PIXMERE_BENCH_DATA:-${TMPDIR:-/tmp}/pixmere-catalogue-bench}
-catalogue="$data/program/images.txt"
-if [ ! -f "$catalogue" ]; then
-  mkdir -p "$data/program"
-  "$gen" "$data/program" "$data/alt.binaries.pictures.nature"
-fi
+. "$(dirname "$0")/catalogue_data.sh"
 size=$(stat -c %s "$catalogue")
 echo "images.txt: $size bytes, $(wc -l < "$catalogue") lines"
 

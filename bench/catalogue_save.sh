@@ -7,18 +7,7 @@
 # and the save passes when it takes at most as long as dd (medians of 15 runs; the machine may be
 # shared). The data is made as bench/catalogue.sh makes it; the saves go to a copy of it.
 set -eu
-build=${1:-build}
-probe="$build/catalogue-probe"
-gen="$build/catalogue-gen"
-[ -x "$probe" ] && [ -x "$gen" ] || { echo "build the targets catalogue-probe and catalogue-gen first" >&2; exit 2; }
-command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 2; }
-
-data=${PIXMERE_BENCH_DATA:-${TMPDIR:-/tmp}/pixmere-catalogue-bench}
-catalogue="$data/program/images.txt"
-if [ ! -f "$catalogue" ]; then
-  mkdir -p "$data/program"
-  "$gen" "$data/program" "$data/alt.binaries.pictures.nature"
-fi
+. "$(dirname "$0")/catalogue_data.sh"
 work="$data/resave"
 mkdir -p "$work"
 cp "$catalogue" "$work/images.txt"
