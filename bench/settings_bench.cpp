@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 namespace {

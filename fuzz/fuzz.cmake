@@ -15,7 +15,7 @@ get_target_property(PIXMERE_CORE_SOURCES pixmere_core SOURCES)
 set(PIXMERE_FUZZ_SOURCES)
 foreach(source IN LISTS PIXMERE_CORE_SOURCES)
   if(source MATCHES "/src/pictures/[^/]+\\.cpp$" OR source MATCHES "/src/resources/string_table\\.cpp$"
-     OR source MATCHES "/src/app/(file_helpers|huge_pages)\\.cpp$")
+     OR source MATCHES "/src/base/(file_helpers|huge_pages)\\.cpp$")
     list(APPEND PIXMERE_FUZZ_SOURCES ${source})
   endif()
 endforeach()

@@ -13,15 +13,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/ascii_case.h"
-#include "app/file_helpers.h"
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
+#include "base/ascii_case.h"
+#include "base/file_helpers.h"
+#include "catalogue/add_file.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
 #include "catalogue/line_format.h"
-#include "link/link_files.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/file_helpers.h"
+#include "base/file_helpers.h"
 #include "link/link_socket_path.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "pixmere-reg-values.h"
 
-#include "app/ascii_case.h"
-#include "app/registry_hive.h"
+#include "base/ascii_case.h"
+#include "settings/registry_hive.h"
 
 namespace pixmere::reg_tool {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/registry_hive.h"
-#include "app/settings_dump.h"
 #include "pixmere-reg-values.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_dump.h"
 
 namespace pixmere {
 namespace {

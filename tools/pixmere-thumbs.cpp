@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/file_helpers.h"
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
+#include "base/file_helpers.h"
 #include "pictures/thumbnail_batch.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 namespace {

@@ -5,7 +5,7 @@
 #include <QIcon>
 #include <QLabel>
 
-#include "app/product_version.h"
+#include "base/product_version.h"
 
 namespace pixmere {
 

@@ -12,22 +12,22 @@
 #include <string>
 
 #include "app/about_dialog.h"
-#include "app/bring_to_front.h"
-#include "app/error_message.h"
 #include "app/idle_driver.h"
-#include "app/product_version.h"
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
-#include "app/settings_migration.h"
-#include "app/settings_store.h"
 #include "app/signals.h"
-#include "catalogue/pixmere_doc.h"
-#include "frame/command_ids.h"
+#include "base/bring_to_front.h"
+#include "base/error_message.h"
+#include "base/product_version.h"
+#include "commands/command_ids.h"
 #include "frame/main_frame.h"
+#include "frame/pixmere_doc.h"
 #include "link/link_socket.h"
 #include "link/link_socket_path.h"
 #include "pictures/prefetch_worker.h"
 #include "resources/string_table.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_migration.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 namespace {

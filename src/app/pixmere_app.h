@@ -3,7 +3,7 @@
 #include <QObject>
 #include <memory>
 
-#include "frame/command_target.h"
+#include "commands/command_target.h"
 
 namespace pixmere {
 

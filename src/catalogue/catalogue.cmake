@@ -1,5 +1,6 @@
-# The catalogue of pictures, its file images.txt and the directory scan.
+# The catalogue of pictures, its file images.txt, the newsreader's add.txt and the directory scan.
 target_sources(pixmere_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/add_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue_load.cpp

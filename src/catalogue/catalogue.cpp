@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/ascii_case.h"
-#include "app/file_helpers.h"
+#include "base/ascii_case.h"
+#include "base/file_helpers.h"
 #include "catalogue/line_format.h"
 #include "catalogue/record_parser.h"
 #include "pictures/thumbnail_files.h"

@@ -12,7 +12,7 @@
 
 namespace pixmere {
 
-struct AddFileResult;  // link/link_files.h
+struct AddFileResult;  // catalogue/add_file.h
 struct ParsedRecord;   // catalogue/record_parser.h
 
 // The catalogue: one ImageEntry per known picture, the known-path map, the link file paths, the
@@ -111,7 +111,7 @@ class Catalogue {
     bool saveFailed = false;  // dirty stays set, and the old file was not read over the changes
     bool reloaded = false;
     int loadedLines = 0;    // lines of images.txt read
-    int addFileStatus = 0;  // an AddFileStatus of link/link_files.h
+    int addFileStatus = 0;  // an AddFileStatus of catalogue/add_file.h
     std::vector<int> addedFromAddFile;
     int scanned = 0;  // entries the scan added
   };

@@ -15,7 +15,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/line_format.h"
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/huge_pages.h"
 #include "catalogue/catalogue.h"
-#include "app/huge_pages.h"
 #include "catalogue/record_parser.h"
 #include "catalogue/thread_heap.h"
 #include "resources/string_table.h"

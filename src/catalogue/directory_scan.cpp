@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "app/ascii_case.h"
-#include "app/file_helpers.h"
+#include "base/ascii_case.h"
+#include "base/file_helpers.h"
 #include "catalogue/catalogue.h"
 #include "resources/string_table.h"
 

@@ -1,6 +1,6 @@
 #include "catalogue/entry_rules.h"
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace pixmere {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/ascii_case.h"
-#include "app/huge_pages.h"
+#include "base/ascii_case.h"
+#include "base/huge_pages.h"
 
 namespace pixmere {
 

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/file_helpers.h"
+#include "base/file_helpers.h"
 
 namespace pixmere {
 

@@ -1,7 +1,7 @@
 // The document's part of the Refresh command.
 
+#include "catalogue/add_file.h"
 #include "catalogue/catalogue.h"
-#include "link/link_files.h"
 
 namespace pixmere {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/huge_pages.h"
+#include "base/huge_pages.h"
 
 namespace pixmere {
 

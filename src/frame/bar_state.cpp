@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/registry_hive.h"
-#include "frame/command_table.h"
+#include "commands/command_table.h"
+#include "settings/registry_hive.h"
 
 namespace pixmere {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "frame/command_table.h"
+#include "commands/command_table.h"
 
 namespace pixmere {
 

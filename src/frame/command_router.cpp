@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "commands/command_table.h"
 #include "frame/button_images.h"
-#include "frame/command_table.h"
 
 namespace pixmere {
 

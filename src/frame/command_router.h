@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "frame/command_target.h"
+#include "commands/command_target.h"
 
 class QAction;
 class QMenu;

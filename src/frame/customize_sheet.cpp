@@ -17,8 +17,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "commands/command_table.h"
 #include "frame/button_images.h"
-#include "frame/command_table.h"
 #include "frame/toolbar_editing.h"
 #include "frame/toolbar_manager.h"
 #include "resources/string_table.h"

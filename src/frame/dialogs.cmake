@@ -1,4 +1,4 @@
-# The directory bar, the options sheet and the folder browser.
+# The directory bar and the options sheet.
 if(PIXMERE_BUILD_UI)
   target_sources(pixmere_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/directory_bar.cpp
@@ -12,7 +12,5 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/options_slideshow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/options_slideshow.h
     ${CMAKE_CURRENT_LIST_DIR}/options_sheet.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/options_sheet.h
-    ${CMAKE_CURRENT_LIST_DIR}/../app/browse_for_folder.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../app/browse_for_folder.h)
+    ${CMAKE_CURRENT_LIST_DIR}/options_sheet.h)
 endif()

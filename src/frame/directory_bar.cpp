@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include "app/browse_for_folder.h"
-#include "app/file_helpers.h"
-#include "app/settings_store.h"
+#include "base/browse_for_folder.h"
+#include "base/file_helpers.h"
 #include "resources/string_table.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 namespace {

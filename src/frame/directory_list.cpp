@@ -1,8 +1,8 @@
 #include "frame/directory_list.h"
 
-#include "app/ascii_case.h"
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
+#include "base/ascii_case.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 

@@ -1,7 +1,6 @@
-# The main window: its command tables and saved bar state (plain logic), and its widgets.
+# The main window: its saved bar state (plain logic), and its widgets.
 target_sources(pixmere_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/bar_state.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/command_table.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/bar_state.cpp)
 if(PIXMERE_BUILD_UI)
   target_sources(pixmere_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/button_images.cpp

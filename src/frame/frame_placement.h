@@ -2,7 +2,7 @@
 
 #include <QRect>
 
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 
 class QMainWindow;
 

@@ -9,19 +9,19 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
-#include "catalogue/pixmere_doc.h"
-#include "frame/command_ids.h"
+#include "commands/command_ids.h"
+#include "commands/command_table.h"
 #include "frame/command_router.h"
-#include "frame/command_table.h"
 #include "frame/customize_sheet.h"
 #include "frame/directory_bar.h"
 #include "frame/options_sheet.h"
+#include "frame/pixmere_doc.h"
 #include "frame/progress_status_bar.h"
 #include "frame/toolbar_manager.h"
 #include "resources/resources_init.h"
 #include "resources/string_table.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "commands/command_target.h"
 #include "frame/bar_state.h"
-#include "frame/command_target.h"
 
 class QStackedWidget;
 class QToolBar;

@@ -1,18 +1,18 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "app/product_version.h"
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
-#include "frame/command_ids.h"
-#include "frame/command_table.h"
+#include "base/product_version.h"
+#include "commands/command_ids.h"
+#include "commands/command_table.h"
 #include "frame/directory_bar.h"
 #include "frame/frame_placement.h"
-#include "frame/progress_status_bar.h"
 #include "frame/main_frame.h"
+#include "frame/progress_status_bar.h"
 #include "frame/toolbar_manager.h"
 #include "resources/string_table.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 // What the main frame keeps from one run to the next: its placement, the bar layout and the
 // toolbars under "ControlBars", the first-run docking and the Move-button upgrade.

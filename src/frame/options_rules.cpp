@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 namespace {

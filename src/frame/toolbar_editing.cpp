@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "frame/command_table.h"
+#include "commands/command_table.h"
 #include "frame/toolbar_manager.h"
 
 namespace pixmere {

@@ -7,10 +7,10 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "commands/command_ids.h"
+#include "commands/command_table.h"
 #include "frame/button_images.h"
-#include "frame/command_ids.h"
 #include "frame/command_router.h"
-#include "frame/command_table.h"
 #include "resources/string_table.h"
 
 namespace pixmere {

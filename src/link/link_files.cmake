@@ -1,2 +1,2 @@
-# The link files shared with the newsreader (add.txt and the one-line files).
+# The one-line files the newsreader writes for the browser (view.txt, counts.txt, progress.txt).
 target_sources(pixmere_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/link_files.cpp)

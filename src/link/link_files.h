@@ -2,15 +2,12 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-// The file side of the link with the newsreader: the one-line files it writes (view.txt,
-// counts.txt, progress.txt) and add.txt, its announcements of new pictures. Both programs open
-// these files "without sharing" (an exclusive flock held while open). GUI thread.
+// The one-line files the newsreader writes for the browser (view.txt, counts.txt, progress.txt).
+// Both programs open these files "without sharing" (an exclusive flock held while open). GUI
+// thread.
 
 namespace pixmere {
-
-class Catalogue;
 
 // The first line (without its line end) of ProgramDirectory() + name; the program directory is
 // asked for once and kept. Any failure (no file, a lock held by the newsreader, a read error)
@@ -18,26 +15,5 @@ class Catalogue;
 std::string ReadOneLineFile(std::string_view name);
 // The same for a whole path.
 std::string ReadFirstLine(const std::string& path);
-
-enum AddFileStatus : int {
-  kAddFileMissing = 0,  // there was no add.txt: nothing to do
-  kAddFileTaken = 1,    // read to its end and emptied
-  kAddFileFailed = 2,   // 10 attempts failed; add.txt is left as it was (the caller shows 3007)
-};
-
-struct AddFileResult {
-  AddFileStatus status = kAddFileMissing;
-  // Entries the file's lines made, in order: the caller lists each (AddEntry with force off).
-  // Lines taken by a failed attempt come again in the next; they count once.
-  std::vector<int> newEntries;
-  int attempts = 0;
-};
-
-// Reads add.txt of the catalogue: every line goes to AddRecordLine, every new entry sets dirty.
-// An attempt that cannot open or read the file waits (catalogue.waitBeforeRetry, one second
-// unless set) and starts again from the beginning, at most 10 attempts. After a successful
-// attempt the file is emptied (kept, at length 0) before the lock is let go, so that nothing the
-// newsreader appends in between can be lost.
-AddFileResult ReadAddFile(Catalogue& catalogue);
 
 }  // namespace pixmere

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/file_helpers.h"
+#include "base/file_helpers.h"
 #include "pictures/decoders.h"
 #include "pictures/picture.h"
 #include "resources/string_table.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <exception>
 
-#include "app/file_helpers.h"
+#include "base/file_helpers.h"
 
 namespace pixmere {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/huge_pages.h"
+#include "base/huge_pages.h"
 
 namespace pixmere {
 namespace {

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/file_helpers.h"
+#include "base/file_helpers.h"
 
 namespace pixmere {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "app/file_helpers.h"
+#include "base/file_helpers.h"
 
 namespace pixmere {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "app/file_helpers.h"
+#include "base/file_helpers.h"
 #include "pictures/thumbnail_files.h"
 
 // Moving a picture: one atomic no-replace rename where the file system allows it, else a hard

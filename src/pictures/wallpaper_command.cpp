@@ -1,6 +1,6 @@
 #include "pictures/wallpaper_command.h"
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace pixmere {
 namespace {

@@ -8,15 +8,15 @@
 #include "../frame/frame_test_support.h"
 #include "app/about_dialog.h"
 #include "app/pixmere_app.h"
-#include "app/product_version.h"
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
-#include "frame/command_ids.h"
+#include "base/product_version.h"
+#include "commands/command_ids.h"
+#include "commands/command_table.h"
 #include "frame/command_router.h"
-#include "frame/command_table.h"
 #include "frame/main_frame.h"
 #include "frame/toolbar_manager.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 using namespace pixmere;
 using pixmere::test::FrameHome;

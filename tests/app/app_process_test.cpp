@@ -17,10 +17,10 @@
 #include <map>
 #include <memory>
 
-#include "app/product_version.h"
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
+#include "base/product_version.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 using namespace pixmere;
 

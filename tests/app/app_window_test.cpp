@@ -23,11 +23,11 @@
 #include <cstdlib>
 
 #include "app/about_dialog.h"
-#include "app/bring_to_front.h"
-#include "app/error_message.h"
 #include "app/idle_driver.h"
-#include "app/product_version.h"
 #include "app/signals.h"
+#include "base/bring_to_front.h"
+#include "base/error_message.h"
+#include "base/product_version.h"
 #include "link/link_socket.h"
 #include "link/link_socket_path.h"
 

@@ -1,4 +1,5 @@
 pixmere_add_core_test(catalogue_test SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/add_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/line_format_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/known_paths_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue_test.cpp

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
 #include "catalogue/entry_rules.h"
 #include "temp_files.h"
 

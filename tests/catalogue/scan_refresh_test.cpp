@@ -6,10 +6,10 @@
 
 #include <set>
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
+#include "catalogue/add_file.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
-#include "link/link_files.h"
 #include "temp_files.h"
 
 namespace pixmere {

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "app/registry_hive.h"
-#include "frame/command_ids.h"
+#include "commands/command_ids.h"
+#include "settings/registry_hive.h"
 
 namespace pixmere {
 namespace {

@@ -14,9 +14,9 @@
 #include <QToolTip>
 #include <memory>
 
-#include "frame/command_ids.h"
+#include "commands/command_ids.h"
+#include "commands/command_table.h"
 #include "frame/command_router.h"
-#include "frame/command_table.h"
 #include "frame/customize_sheet.h"
 #include "frame/toolbar_editing.h"
 #include "frame/toolbar_manager.h"

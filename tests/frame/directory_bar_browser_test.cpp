@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <string>
 
-#include "app/browse_for_folder.h"
+#include "base/browse_for_folder.h"
 #include "resources/string_table.h"
 
 // The folder browser itself, answered through the real dialog.

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/browse_for_folder.h"
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
+#include "base/browse_for_folder.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/registry_hive.h"
-#include "app/settings_store.h"
-#include "frame/command_target.h"
+#include "commands/command_target.h"
 #include "frame/main_frame.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_store.h"
 
 namespace pixmere::test {
 

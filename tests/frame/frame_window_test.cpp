@@ -16,18 +16,18 @@
 #include <QToolBar>
 #include <fstream>
 
-#include "app/browse_for_folder.h"
-#include "app/settings_keys.h"
-#include "catalogue/pixmere_doc.h"
+#include "base/browse_for_folder.h"
+#include "commands/command_ids.h"
+#include "commands/command_table.h"
 #include "frame/bar_state.h"
-#include "frame/command_ids.h"
 #include "frame/command_router.h"
-#include "frame/command_table.h"
 #include "frame/directory_bar.h"
 #include "frame/frame_placement.h"
+#include "frame/pixmere_doc.h"
 #include "frame/progress_status_bar.h"
 #include "frame/toolbar_manager.h"
 #include "frame_test_support.h"
+#include "settings/settings_keys.h"
 
 using namespace pixmere;
 using pixmere::test::FrameHome;

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
-#include "app/settings_store.h"
 #include "frame/options_general.h"
 #include "frame/options_number_edit.h"
 #include "frame/options_slideshow.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 
 namespace pixmere {
 

@@ -1,7 +1,7 @@
 // The command vocabulary holds together: every key hint in the menu is a key that works, every
 // command a user can reach has its prompt, every button its image and tooltip.
 
-#include "frame/command_table.h"
+#include "commands/command_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "frame/command_ids.h"
+#include "commands/command_ids.h"
 
 namespace pixmere {
 namespace {

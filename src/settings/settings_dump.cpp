@@ -1,4 +1,4 @@
-#include "app/settings_dump.h"
+#include "settings/settings_dump.h"
 
 #include <cstdint>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <optional>
 
-#include "app/registry_hive.h"
+#include "settings/registry_hive.h"
 
 namespace pixmere {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/registry_hive.h"
+#include "settings/registry_hive.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/ascii_case.h"
-#include "app/registry_hive_sql.h"
+#include "base/ascii_case.h"
+#include "settings/registry_hive_sql.h"
 
 // Layout of a hive file. A key row holds its written name and its whole path lower-cased, so that
 // finding a key is one index lookup however deep it lies; a value row holds its written name, its

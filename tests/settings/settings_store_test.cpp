@@ -1,11 +1,11 @@
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "app/registry_hive.h"
-#include "app/settings_keys.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_keys.h"
 #include "settings_test_support.h"
 
 namespace pixmere {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "frame/command_target.h"
+#include "commands/command_target.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
-#include "frame/command_table.h"
+#include "commands/command_table.h"
 
 #include <algorithm>
 
-#include "frame/command_ids.h"
+#include "commands/command_ids.h"
 #include "resources/string_table.h"
 
 namespace pixmere {

@@ -1,9 +1,9 @@
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/registry_hive.h"
+#include "settings/registry_hive.h"
 
 namespace pixmere {
 namespace {

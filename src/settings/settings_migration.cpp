@@ -1,4 +1,4 @@
-#include "app/settings_migration.h"
+#include "settings/settings_migration.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/ascii_case.h"
-#include "app/registry_hive.h"
-#include "app/settings_dump.h"
+#include "base/ascii_case.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_dump.h"
 
 namespace pixmere {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/error_message.h"
+#include "base/error_message.h"
 
 #include <QMessageBox>
 #include <QPointer>

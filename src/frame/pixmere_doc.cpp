@@ -1,8 +1,8 @@
-#include "catalogue/pixmere_doc.h"
+#include "frame/pixmere_doc.h"
 
 #include <QWidget>
 
-#include "frame/command_ids.h"
+#include "commands/command_ids.h"
 
 namespace pixmere {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_keys.h"
+#include "settings/settings_keys.h"
 
 // Typed per-user settings under Software\Zembrant\Image Pixmere. Nothing is cached: every read
 // and write goes to the hive, so a value written elsewhere (by the newsreader, by pixmere-reg) is

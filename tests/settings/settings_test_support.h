@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/registry_hive.h"
+#include "settings/registry_hive.h"
 
 // A hive of its own for each test, in the private temporary directory the test runner gives.
 namespace pixmere::testing_support {

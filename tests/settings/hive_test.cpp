@@ -6,8 +6,8 @@
 #include <cstring>
 #include <set>
 
-#include "app/ascii_case.h"
-#include "app/registry_hive.h"
+#include "base/ascii_case.h"
+#include "settings/registry_hive.h"
 #include "settings_test_support.h"
 
 namespace pixmere {

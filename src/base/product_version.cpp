@@ -1,4 +1,4 @@
-#include "app/product_version.h"
+#include "base/product_version.h"
 
 #include <cstdio>
 

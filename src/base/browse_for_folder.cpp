@@ -1,4 +1,4 @@
-#include "app/browse_for_folder.h"
+#include "base/browse_for_folder.h"
 
 #include <QFile>
 #include <QFileDialog>

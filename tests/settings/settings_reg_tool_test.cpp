@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/registry_hive.h"
+#include "settings/registry_hive.h"
 #include "settings_test_support.h"
 
 // pixmere-reg driven as the newsreader and scripts drive it: as a process, reading its output

@@ -5,9 +5,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "app/ascii_case.h"
-#include "app/file_helpers.h"
-#include "app/product_version.h"
+#include "base/ascii_case.h"
+#include "base/file_helpers.h"
+#include "base/product_version.h"
 
 namespace pixmere {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <set>
 
-#include "app/registry_hive.h"
-#include "app/settings_dump.h"
-#include "app/settings_migration.h"
+#include "settings/registry_hive.h"
+#include "settings/settings_dump.h"
+#include "settings/settings_migration.h"
 #include "settings_test_support.h"
 
 namespace pixmere {

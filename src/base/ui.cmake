@@ -1,0 +1,8 @@
+# Process-wide window helpers: the error box, bringing a window forward, the folder browser.
+if(PIXMERE_BUILD_UI)
+  target_sources(pixmere_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/bring_to_front.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/browse_for_folder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/browse_for_folder.h
+    ${CMAKE_CURRENT_LIST_DIR}/error_message.cpp)
+endif()
