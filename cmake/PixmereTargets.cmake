@@ -1,7 +1,16 @@
 # Helpers shared by every CMake fragment of the tree.
 
+# -Wall -Wextra always; -Werror only where asked for (the README's scripts and CI), so that a
+# packager's compiler with a new or a false warning still builds.
 function(pixmere_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 warns falsely inside std::string at -O3 (GCC bug 105329): -Wrestrict only from GCC 13.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  if(PIXMERE_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A command line of its own: pixmere_add_tool(name LIBRARY pixmere_core SOURCES ...)

@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck disable=SC2086
 "$top/scripts/install-packages.sh" $PIXMERE_BUILD_PACKAGES
 build="$top/build"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXMERE_BUILD_TESTS=OFF -DPIXMERE_BUILD_BENCH=OFF >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXMERE_WARNINGS_AS_ERRORS=ON -DPIXMERE_BUILD_TESTS=OFF -DPIXMERE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target pixmere pixmere-link
 
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
