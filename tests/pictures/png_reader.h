@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-// A small PNG reader for the decoder tests: reference pictures of the test corpora are PNGs, and
-// the core links no image library that reads them. It reads non-interlaced PNGs of every colour
-// type and bit depth (grey, RGB, palette, grey + alpha, RGBA; 1 to 16 bits) and gives 8-bit RGBA,
-// rows top-down. 16-bit samples keep their high byte; a palette's tRNS chunk gives the alpha.
+// PNGs for the decoder tests: reference pictures of the test corpora are PNGs, and the core links
+// no image library that reads them. Read with libpng: every colour type and bit depth (grey, RGB,
+// palette, grey + alpha, RGBA; 1 to 16 bits), given as 8-bit RGBA, rows top-down. 16-bit samples
+// keep their high byte; a tRNS chunk gives the alpha; no gamma is applied.
 // Any test program may use it: link the CMake target pixmere_test_png (tests/pictures/decoding.cmake)
 // and include "png_reader.h" (the target adds this folder to the include path).
 
