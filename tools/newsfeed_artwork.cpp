@@ -4,6 +4,8 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace pixmere::newsfeed {
@@ -78,10 +80,24 @@ class Canvas {
   int height() const { return height_; }
   Colour& at(int x, int y) { return pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + x]; }
 
+  // Every pixel from shade(x, y), which only reads what it captured: rows are shared out among
+  // a few threads, each taking every nth row so that costly parts of a picture spread evenly.
   template <typename Shade>
-  void Fill(Shade shade) {
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) at(x, y) = shade(static_cast<float>(x), static_cast<float>(y));
+  void Fill(const Shade& shade) {
+    const auto rows = [&](int first, int step) {
+      for (int y = first; y < height_; y += step)
+        for (int x = 0; x < width_; ++x) at(x, y) = shade(static_cast<float>(x), static_cast<float>(y));
+    };
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    std::vector<std::thread> helpers;
+    try {
+      for (int i = 1; i < threads; ++i) helpers.emplace_back(rows, i, threads);
+    } catch (const std::system_error&) {
+      // Fewer helpers: the rows they would have drawn are drawn here.
+      for (int i = static_cast<int>(helpers.size()) + 1; i < threads; ++i) rows(i, threads);
+    }
+    rows(0, threads);
+    for (std::thread& helper : helpers) helper.join();
   }
 
   // Into the picture's blue, green, red rows, with an ordered dither so that wide gradients show
@@ -298,17 +314,29 @@ void DrawFractal(Canvas& canvas, Random& random) {
   constexpr int kLimit = 400;
 
   canvas.Fill([&](float x, float y) {
-    const std::complex<double> point(left + x * scale, topEdge - y * scale);
-    std::complex<double> z = julia ? point : 0.0;
-    const std::complex<double> add = julia ? c : point;
-    int n = 0;
-    while (n < kLimit && std::norm(z) < 65536.0) {
-      z = z * z + add;
+    // Plain doubles: std::complex's product checks for infinities at every step.
+    const double px = left + x * scale, py = topEdge - y * scale;
+    double zx = julia ? px : 0, zy = julia ? py : 0;
+    const double ax = julia ? c.real() : px, ay = julia ? c.imag() : py;
+    // Points inside settle into a cycle: met again, they are known to stay (Brent's check).
+    double seenX = zx, seenY = zy;
+    int n = 0, sinceSeen = 0, checkEvery = 8;
+    while (n < kLimit && zx * zx + zy * zy < 65536.0) {
+      const double nextX = zx * zx - zy * zy + ax;
+      zy = 2 * zx * zy + ay;
+      zx = nextX;
       ++n;
+      if (std::abs(zx - seenX) < 1e-13 && std::abs(zy - seenY) < 1e-13) n = kLimit;
+      if (++sinceSeen == checkEvery) {
+        sinceSeen = 0;
+        checkEvery *= 2;
+        seenX = zx;
+        seenY = zy;
+      }
     }
     if (n == kLimit) return Colour{0.02f, 0.02f, 0.05f};
     // The fractional escape count keeps the bands smooth.
-    const float smooth = static_cast<float>(n + 1 - std::log2(std::log(std::abs(z))));
+    const float smooth = static_cast<float>(n + 1 - std::log2(0.5 * std::log(zx * zx + zy * zy)));
     return palette.At(offset + speed * smooth) * 0.95f;
   });
 }
