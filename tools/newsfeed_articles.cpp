@@ -62,9 +62,8 @@ SampleArticle ArticleMaker::NextDrawn() {
       break;
     case Theme::kFractal:
       article.newsgroup = "alt.binaries.pictures.fractals";
-      title = Pick({"Julia set", "Mandelbrot zoom", "Seahorse valley", "Escape time study",
-                    "Spirals, deep zoom"}) +
-              Numbered(" no. %d", number);
+      title = Pick(
+          {"Julia set", "Mandelbrot zoom", "Seahorse valley", "Escape time study", "Spirals, deep zoom"});
       break;
     case Theme::kBokeh:
       article.newsgroup = "alt.binaries.pictures.abstract";
