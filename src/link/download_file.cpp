@@ -138,7 +138,8 @@ bool DownloadFile::Finish() {
   if (fd_ < 0) return false;
   const int fd = std::exchange(fd_, -1);
   // close(2) reports what a delayed write could not store: the picture is not complete then.
-  if (::close(fd) != 0) {
+  // An interrupted close has closed all the same (Linux), with nothing to report.
+  if (::close(fd) != 0 && errno != EINTR) {
     error_ = errno;
     ::unlink(path_.c_str());
     return false;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -36,12 +37,19 @@ void Send(int fd, const std::string& text) {
   ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
 }
 
-// The listener's side closed the connection: the peer reads the end of the stream.
+// The peer's read after the listener closed the connection: the end of the stream, or a reset
+// when the listener closed with bytes of the peer's still unread.
+bool IsClosedRead(ssize_t received, int error) {
+  return received == 0 || (received < 0 && error == ECONNRESET);
+}
+
+// The listener's side closed the connection.
 bool ClosedByListener(int fd) {
   pollfd wait{fd, POLLIN, 0};
   if (::poll(&wait, 1, 0) != 1) return false;
   char byte;
-  return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+  const ssize_t received = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+  return IsClosedRead(received, errno);
 }
 
 class NewsreaderListenerTest : public ::testing::Test {
@@ -130,7 +138,8 @@ TEST(NewsreaderListener, APeerOfAnotherUserIsDroppedUnheard) {
     ::send(fd, "32939\n", 6, MSG_NOSIGNAL);
     char byte;
     // The listener ends the connection without an answer.
-    ::_exit(::recv(fd, &byte, 1, 0) == 0 ? 0 : 5);
+    const ssize_t received = ::recv(fd, &byte, 1, 0);
+    ::_exit(IsClosedRead(received, errno) ? 0 : 5);
   }
   int status = -1;
   bool ended = false;
