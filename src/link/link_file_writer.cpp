@@ -1,0 +1,74 @@
+#include "link/link_file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace pixmere {
+
+LockedFile OpenLinkFileForWriting(const std::string& path, int flags, const LinkFileHooks& hooks,
+                                  LinkWriteResult& result) {
+  const int attempts = std::max(1, hooks.attempts);
+  for (int attempt = 1;; ++attempt) {
+    LockedFile file = LockedFile::Open(path, flags | O_NOFOLLOW, 0666);
+    if (file.isOpen()) {
+      struct stat info {};
+      if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        result = {LinkWrite::kFailed, EINVAL};
+        return {};
+      }
+      result = {LinkWrite::kWritten, 0};
+      return file;
+    }
+    if (file.error() != LockedFile::Error::kConflict) {
+      result = {LinkWrite::kFailed, file.errorNumber()};
+      return {};
+    }
+    if (attempt >= attempts) {
+      result = {LinkWrite::kLocked, file.errorNumber()};
+      return {};
+    }
+    if (hooks.waitBeforeRetry)
+      hooks.waitBeforeRetry();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+bool WriteFully(int fd, std::string_view data, const LinkFileHooks& hooks) {
+  while (!data.empty()) {
+    const ssize_t n =
+        hooks.write ? hooks.write(fd, data.data(), data.size()) : ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+LinkWriteResult WriteOneLineFile(const std::string& path, std::string_view line, const LinkFileHooks& hooks) {
+  LinkWriteResult result;
+  // No O_TRUNC: the browser may be reading the old content until the lock is ours.
+  LockedFile file = OpenLinkFileForWriting(path, O_WRONLY | O_CREAT, hooks, result);
+  if (!file.isOpen()) return result;
+  std::string text(line);
+  text += "\r\n";
+  if (::ftruncate(file.fd(), 0) != 0 || !WriteFully(file.fd(), text, hooks))
+    return {LinkWrite::kFailed, errno};
+  return result;
+}
+
+int32_t QueueCountsValue(int done, int waiting) {
+  const auto field = [](int n) { return static_cast<uint32_t>(std::clamp(n, 0, 65535)); };
+  return static_cast<int32_t>(field(done) << 16 | field(waiting));
+}
+
+}  // namespace pixmere
