@@ -70,8 +70,9 @@ int Fail(const std::string& why) {
 
 std::unique_ptr<RegistryHive> OpenHive(bool machine) {
   std::string error;
-  auto hive =
-      RegistryHive::Open(machine ? RegistryHive::MachineHivePath() : RegistryHive::UserHivePath(), &error);
+  auto hive = machine
+                  ? RegistryHive::Open(RegistryHive::MachineHivePath(), &error, HiveAccess::kReadableByAll)
+                  : RegistryHive::Open(RegistryHive::UserHivePath(), &error);
   if (!hive) std::fprintf(stderr, "pixmere-reg: %s\n", error.c_str());
   return hive;
 }
