@@ -34,7 +34,8 @@ constexpr const char* kSchema =
 
 // A key path split at its backslashes. Empty components (a leading, trailing or doubled
 // backslash, or an empty path) and NUL bytes are refused, so every accepted path names exactly
-// one key of the tree.
+// one key of the tree; so is a path deeper than the registry allows. A key of a hive made before
+// that limit which lies deeper cannot be reached: it reads as missing, and no walk goes there.
 struct KeyPath {
   std::vector<std::string_view> parts;
   std::string lower;  // components lower-cased, joined by backslashes: the key's identity
@@ -47,7 +48,7 @@ std::optional<KeyPath> ParseKeyPath(std::string_view key) {
   for (;;) {
     const size_t slash = key.find('\\', start);
     const std::string_view part = key.substr(start, slash == std::string_view::npos ? slash : slash - start);
-    if (part.empty()) return std::nullopt;
+    if (part.empty() || path.parts.size() == RegistryHive::kMaxKeyDepth) return std::nullopt;
     path.parts.push_back(part);
     if (slash == std::string_view::npos) break;
     start = slash + 1;

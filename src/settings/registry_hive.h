@@ -46,8 +46,12 @@ class RegistryHive {
   // $ZEMBRANT_MACHINE_HIVE, else /etc/Zembrant/machine.hive.
   static std::string MachineHivePath();
 
-  // Backslash-separated, no empty component, no NUL: the only paths any operation accepts.
+  // Backslash-separated, no empty component, no NUL, at most kMaxKeyDepth components: the only
+  // paths any operation accepts.
   static bool IsValidKeyPath(std::string_view key);
+  // The registry's own limit. A key stores its whole path, so a tree's size grows with the
+  // square of its depth: 10,000 levels would make one key chain of hundreds of megabytes.
+  static constexpr size_t kMaxKeyDepth = 512;
 
   ~RegistryHive();
   RegistryHive(const RegistryHive&) = delete;

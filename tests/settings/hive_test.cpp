@@ -63,6 +63,19 @@ TEST_F(HiveTest, PathsWithEmptyComponentsOrNulAreRefused) {
   EXPECT_EQ(hive_->QueryValue("A\\B", "v")->data, Bytes("x"));
 }
 
+TEST_F(HiveTest, AKeyMayBe512LevelsDeepAndNoDeeper) {
+  const std::string deepest = testing_support::DeepKey("Root", RegistryHive::kMaxKeyDepth);
+  ASSERT_EQ(hive_->CreateKey(deepest, ""), 0);
+  EXPECT_EQ(SetText(*hive_, deepest, "v", "x"), 0);
+  EXPECT_TRUE(RegistryHive::IsValidKeyPath(deepest));
+
+  const std::string tooDeep = deepest + "\\k";
+  EXPECT_FALSE(RegistryHive::IsValidKeyPath(tooDeep));
+  EXPECT_EQ(hive_->CreateKey(tooDeep, ""), 1);
+  EXPECT_EQ(SetText(*hive_, tooDeep, "v", "x"), 1);
+  EXPECT_FALSE(hive_->EnumKey(deepest, 0));
+}
+
 TEST_F(HiveTest, ValuesKeepKindAndBytesAndCreationOrder) {
   ASSERT_EQ(hive_->CreateKey("K", ""), 0);
   const uint8_t dword[4] = {0xff, 0xff, 0xff, 0xff};
