@@ -116,7 +116,11 @@ bool CPixmereApp::OnIdle(int count) {
 void CPixmereApp::StartListening() {
   if (!instance_ || instance_->listeningSocket() < 0) return;
   listener_ = new LinkListener(this);
-  if (!listener_->Listen(instance_->listeningSocket())) return;
+  if (!listener_->Listen(instance_->listeningSocket())) {
+    std::fprintf(stderr, "pixmere: running without its socket: %s could not be taken over\n",
+                 instance_->socketPath().c_str());
+    return;
+  }
   instance_->ReleaseSocket();
   connect(listener_, &LinkListener::raiseRequested, this, [this] {
     BringWindowToFront(frame_.get());

@@ -188,7 +188,12 @@ class AppWindowTest : public QObject {
     const pid_t child = ::fork();
     if (child == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-      ::_exit(SendSocketLine(path, "raise\n1001", 1000) ? 0 : 4);
+      // Not through SendSocketLine, which tells a listener of another user nothing: a stranger
+      // writes what it likes.
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
+      const char lines[] = "raise\n1001\n";
+      ::_exit(::send(fd, lines, sizeof lines - 1, MSG_NOSIGNAL) == ssize_t(sizeof lines - 1) ? 0 : 5);
     }
     int status = -1;
     QVERIFY(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000));
