@@ -22,6 +22,7 @@
 #include "frame/pixmere_doc.h"
 #include "link/link_socket.h"
 #include "link/link_socket_path.h"
+#include "link/socket_commands.h"
 #include "pictures/prefetch_worker.h"
 #include "resources/string_table.h"
 #include "settings/registry_hive.h"
@@ -129,7 +130,13 @@ void CPixmereApp::StartListening() {
       std::fflush(stdout);
     }
   });
-  connect(listener_, &LinkListener::commandReceived, this, [this](int id) { frame_->PostCommand(id); });
+  // The commands run from the queue, which keeps a burst of them from nesting dialogs.
+  commands_ = new SocketCommandQueue(
+      listener_,
+      [this](int id) {
+        if (frame_) frame_->OnCommand(id);
+      },
+      this);
 }
 
 void CPixmereApp::ReportReady() {

@@ -253,29 +253,36 @@ TEST_F(SingleInstanceTest, AFileThatIsNotASocketIsLeftAlone) {
   EXPECT_EQ(text, "keep me");
 }
 
-TEST_F(SingleInstanceTest, OfManyStartsAtOnceExactlyOneListens) {
-  ScopedRuntimeDir scope(runtime_.c_str());
+// Many starts at the same moment, over many rounds in fresh directories, as the window in
+// which two of them meet is small: in every round exactly one listens and the rest forward.
+TEST(SingleInstanceRace, OfManyStartsAtOnceExactlyOneListens) {
+  constexpr int kRounds = 40;
   constexpr int kStarts = 8;
-  std::vector<SingleInstance> instances(kStarts);
-  std::vector<SingleInstance::Outcome> outcomes(kStarts);
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kStarts; ++i) {
-    threads.emplace_back([&, i] {
-      while (!go) std::this_thread::yield();
-      outcomes[static_cast<size_t>(i)] = instances[static_cast<size_t>(i)].Claim("raise");
-    });
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string runtime = MakeTempDir("race");
+    ScopedRuntimeDir scope(runtime.c_str());
+    std::vector<SingleInstance> instances(kStarts);
+    std::vector<SingleInstance::Outcome> outcomes(kStarts);
+    std::atomic<int> waiting{kStarts};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kStarts; ++i) {
+      threads.emplace_back([&, i] {
+        --waiting;
+        while (waiting > 0) std::this_thread::yield();
+        outcomes[static_cast<size_t>(i)] = instances[static_cast<size_t>(i)].Claim("raise");
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    int listening = 0;
+    int forwarded = 0;
+    for (auto outcome : outcomes) {
+      listening += outcome == SingleInstance::Outcome::kListening;
+      forwarded += outcome == SingleInstance::Outcome::kForwarded;
+    }
+    ASSERT_EQ(listening, 1);
+    ASSERT_EQ(forwarded, kStarts - 1);
   }
-  go = true;
-  for (std::thread& thread : threads) thread.join();
-  int listening = 0;
-  int forwarded = 0;
-  for (auto outcome : outcomes) {
-    listening += outcome == SingleInstance::Outcome::kListening;
-    forwarded += outcome == SingleInstance::Outcome::kForwarded;
-  }
-  EXPECT_EQ(listening, 1);
-  EXPECT_EQ(forwarded, kStarts - 1);
 }
 
 TEST_F(SingleInstanceTest, RemovesOnlyTheSocketItMade) {
