@@ -47,8 +47,8 @@ bool LinkListener::Listen(int descriptor) {
   ::fcntl(listenFd_, F_SETFL, ::fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
   acceptNotifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
   connect(acceptNotifier_, &QSocketNotifier::activated, this, &LinkListener::Accept);
-  // Connections may have come before the listener looked.
-  Accept();
+  // Connections that came before are taken from the event loop too (the notifier fires while
+  // any wait), once whoever made the listener has connected its signals.
   return true;
 }
 

@@ -25,7 +25,8 @@ class LinkListener : public QObject {
   ~LinkListener() override;
 
   // Takes over a listening socket descriptor (from SingleInstance), which it closes in the end;
-  // false when it is not a listening socket.
+  // false when it is not a listening socket. Lines are read from the event loop only, so that
+  // none is lost before the signals are connected.
   bool Listen(int descriptor);
   void Close();
 

@@ -147,13 +147,15 @@ class AppWindowTest : public QObject {
 
   void theListenerTakesLinesInOrderOverItsSocket() {
     SingleInstance instance("ListenerTest");
+    QCOMPARE(instance.Claim("raise"), SingleInstance::Outcome::kListening);
+    // Sent while the browser is still starting, several lines in one write: the listener is
+    // given the socket, and only then are its signals connected, as the application does.
+    QVERIFY(SendSocketLine(instance.socketPath(), "1001\n1003\nnonsense\n1002", 1000));
     LinkListener listener;
-    QVERIFY(ListenOn(instance, listener));
+    QVERIFY(listener.Listen(instance.listeningSocket()));
+    instance.ReleaseSocket();
     QSignalSpy raised(&listener, &LinkListener::raiseRequested);
     QSignalSpy commands(&listener, &LinkListener::commandReceived);
-
-    // Sent before the browser looks, several lines in one write.
-    QVERIFY(SendSocketLine(instance.socketPath(), "1001\n1003\nnonsense\n1002", 1000));
     QVERIFY(QTest::qWaitFor([&] { return commands.count() == 3; }, 5000));
     QCOMPARE(commands.at(0).front().toInt(), 1001);
     QCOMPARE(commands.at(1).front().toInt(), 1003);
