@@ -2,7 +2,7 @@
 //   pixmere-link 1001       sends a window command (a decimal number)
 //   pixmere-link raise      asks the browser to come to the front
 //   pixmere-link --where    prints the program directory (where images.txt and the link files are)
-// Exit 0 when done, 1 when no browser is listening, 2 for bad usage.
+// Exit 0 when done, 1 when no browser of this user's is listening, 2 for bad usage.
 
 #include <cstdio>
 #include <cstring>
@@ -38,9 +38,13 @@ int main(int argc, char** argv) {
   }
   if (argument != "raise" && !IsCommandNumber(argv[1])) return Usage();
   const std::string directory = pixmere::SocketDirectory(false);
-  if (directory.empty() ||
-      !pixmere::SendSocketLine(directory + pixmere::kBrowserSocketName, argument, 1000)) {
-    std::fprintf(stderr, "pixmere-link: Image Pixmere is not running\n");
+  if (directory.empty()) {
+    std::fprintf(stderr, "pixmere-link: Image Pixmere is not running (no private socket directory)\n");
+    return 1;
+  }
+  std::string why;
+  if (!pixmere::SendSocketLine(directory + pixmere::kBrowserSocketName, argument, 1000, &why)) {
+    std::fprintf(stderr, "pixmere-link: Image Pixmere is not running (%s)\n", why.c_str());
     return 1;
   }
   return 0;

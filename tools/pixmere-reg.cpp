@@ -1,5 +1,6 @@
 // pixmere-reg: the settings hive's command line, for the newsreader, scripts and people.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,8 +71,9 @@ int Fail(const std::string& why) {
 
 std::unique_ptr<RegistryHive> OpenHive(bool machine) {
   std::string error;
-  auto hive =
-      RegistryHive::Open(machine ? RegistryHive::MachineHivePath() : RegistryHive::UserHivePath(), &error);
+  auto hive = machine
+                  ? RegistryHive::Open(RegistryHive::MachineHivePath(), &error, HiveAccess::kReadableByAll)
+                  : RegistryHive::Open(RegistryHive::UserHivePath(), &error);
   if (!hive) std::fprintf(stderr, "pixmere-reg: %s\n", error.c_str());
   return hive;
 }
@@ -186,7 +188,13 @@ int Run(int argc, char** argv) {
     return Import(args[0]);
   }
   const std::string& key = args[0];
-  if (!RegistryHive::IsValidKeyPath(key)) return Usage("'" + key + "' is not a key path (empty part or NUL)");
+  if (!RegistryHive::IsValidKeyPath(key)) {
+    const size_t levels = static_cast<size_t>(std::count(key.begin(), key.end(), '\\')) + 1;
+    if (levels > RegistryHive::kMaxKeyDepth)
+      return Usage("the key is " + std::to_string(levels) + " levels deep; a key may be at most " +
+                   std::to_string(RegistryHive::kMaxKeyDepth));
+    return Usage("'" + key + "' is not a key path (empty part or NUL)");
+  }
 
   // Set's kind and data are checked before the hive is touched.
   std::optional<uint32_t> kind;

@@ -18,6 +18,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Image Pixmere is already running but does not answer.\n");
     return 1;
   }
+  if (!instance.notice().empty()) std::fprintf(stderr, "pixmere: %s\n", instance.notice().c_str());
+  // Without its socket the browser still works, but neither the newsreader nor a later start can
+  // reach it, and a later start would run a second copy: whoever started it must hear why.
+  if (outcome == pixmere::SingleInstance::Outcome::kFailed)
+    std::fprintf(stderr, "pixmere: running without its socket: %s\n", instance.problem().c_str());
 
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Image Pixmere"));

@@ -22,6 +22,7 @@
 #include "frame/pixmere_doc.h"
 #include "link/link_socket.h"
 #include "link/link_socket_path.h"
+#include "link/socket_commands.h"
 #include "pictures/prefetch_worker.h"
 #include "resources/string_table.h"
 #include "settings/registry_hive.h"
@@ -116,7 +117,11 @@ bool CPixmereApp::OnIdle(int count) {
 void CPixmereApp::StartListening() {
   if (!instance_ || instance_->listeningSocket() < 0) return;
   listener_ = new LinkListener(this);
-  if (!listener_->Listen(instance_->listeningSocket())) return;
+  if (!listener_->Listen(instance_->listeningSocket())) {
+    std::fprintf(stderr, "pixmere: running without its socket: %s could not be taken over\n",
+                 instance_->socketPath().c_str());
+    return;
+  }
   instance_->ReleaseSocket();
   connect(listener_, &LinkListener::raiseRequested, this, [this] {
     BringWindowToFront(frame_.get());
@@ -125,7 +130,13 @@ void CPixmereApp::StartListening() {
       std::fflush(stdout);
     }
   });
-  connect(listener_, &LinkListener::commandReceived, this, [this](int id) { frame_->PostCommand(id); });
+  // The commands run from the queue, which keeps a burst of them from nesting dialogs.
+  commands_ = new SocketCommandQueue(
+      listener_,
+      [this](int id) {
+        if (frame_) frame_->OnCommand(id);
+      },
+      this);
 }
 
 void CPixmereApp::ReportReady() {

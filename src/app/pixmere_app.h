@@ -14,6 +14,7 @@ class PrefetchWorker;
 class RegistryHive;
 class SettingsStore;
 class SingleInstance;
+class SocketCommandQueue;
 class TerminationSignals;
 
 // The application: brings up the settings and the main window in their order, listens on the
@@ -57,6 +58,7 @@ class CPixmereApp : public QObject, public CommandTarget {
   int32_t previousBuild_ = 0;
   std::unique_ptr<CMainFrame> frame_;
   LinkListener* listener_ = nullptr;
+  SocketCommandQueue* commands_ = nullptr;
   TerminationSignals* signals_ = nullptr;
   IdleDriver* idle_ = nullptr;
   std::unique_ptr<PrefetchWorker> prefetch_;

@@ -1,10 +1,12 @@
 #include "link/link_socket.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
 
 namespace pixmere {
 
@@ -15,45 +17,121 @@ long long PeerUid(int descriptor) {
   return credentials.uid;
 }
 
-LinkListener::LinkListener(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
-  connect(server_, &QLocalServer::newConnection, this, &LinkListener::Accept);
+struct LinkListener::Connection {
+  int fd = -1;
+  QSocketNotifier* notifier = nullptr;
+  std::string unread;  // what was read and not yet taken: whole lines, then the start of one
+
+  ~Connection() {
+    // The connection may end inside its own notifier's signal: the notifier goes later.
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    ::close(fd);
+  }
+};
+
+LinkListener::LinkListener(QObject* parent) : QObject(parent) {}
+
+LinkListener::~LinkListener() {
+  Close();
 }
 
-LinkListener::~LinkListener() = default;
-
 bool LinkListener::Listen(int descriptor) {
-  return server_->listen(descriptor);
+  int accepting = 0;
+  socklen_t size = sizeof accepting;
+  if (descriptor < 0 || ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 ||
+      !accepting)
+    return false;
+  Close();
+  listenFd_ = descriptor;
+  ::fcntl(listenFd_, F_SETFL, ::fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
+  acceptNotifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+  connect(acceptNotifier_, &QSocketNotifier::activated, this, &LinkListener::Accept);
+  // Connections that came before are taken from the event loop too (the notifier fires while
+  // any wait), once whoever made the listener has connected its signals.
+  return true;
 }
 
 void LinkListener::Close() {
-  server_->close();
+  connections_.clear();
+  delete acceptNotifier_;
+  acceptNotifier_ = nullptr;
+  if (listenFd_ >= 0) ::close(listenFd_);
+  listenFd_ = -1;
 }
 
 void LinkListener::Accept() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (PeerUid(static_cast<int>(socket->socketDescriptor())) != static_cast<long long>(::getuid())) {
-      socket->abort();
-      socket->deleteLater();
+  for (;;) {
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // EAGAIN: none left; anything else: the next one is tried when it comes
+    }
+    if (PeerUid(fd) != static_cast<long long>(::getuid())) {
+      ::close(fd);
       continue;
     }
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connection->notifier->setEnabled(!paused_);
+    Connection* raw = connection.get();
+    connect(connection->notifier, &QSocketNotifier::activated, this, [this, raw] { ReadAndForget(raw); });
+    connections_.push_back(std::move(connection));
     // Lines may have arrived before the connection was taken.
-    Read(socket);
+    ReadAndForget(raw);
   }
 }
 
-void LinkListener::Read(QLocalSocket* socket) {
-  while (socket->canReadLine()) {
-    QByteArray line = socket->readLine(kMaxLineLength + 2);
-    if (!line.endsWith('\n')) {
-      socket->abort();
-      return;
+void LinkListener::ReadAndForget(Connection* connection) {
+  if (Read(*connection)) return;
+  // Gone from the list only here: a line handled above may have run a dialog, but never this
+  // connection's own removal.
+  const auto at = std::find_if(connections_.begin(), connections_.end(),
+                               [&](const std::unique_ptr<Connection>& c) { return c.get() == connection; });
+  if (at != connections_.end()) connections_.erase(at);
+}
+
+bool LinkListener::Read(Connection& connection) {
+  char buffer[kReadAhead];
+  for (;;) {
+    // Whole lines first, as long as they are wanted.
+    for (size_t lf; !paused_ && (lf = connection.unread.find('\n')) != std::string::npos;) {
+      if (lf > static_cast<size_t>(kMaxLineLength)) return false;
+      const QByteArray line(connection.unread.data(), static_cast<qsizetype>(lf));
+      connection.unread.erase(0, lf + 1);
+      HandleLine(line);
     }
-    line.chop(1);
-    HandleLine(line);
+    if (paused_) return true;
+    if (connection.unread.size() > static_cast<size_t>(kMaxLineLength)) return false;
+    const ssize_t n = ::read(connection.fd, buffer, sizeof buffer - connection.unread.size());
+    if (n > 0) {
+      connection.unread.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // The sender has gone (a last line without its LF goes with it), or nothing more for now.
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
   }
-  if (socket->bytesAvailable() > kMaxLineLength) socket->abort();
+}
+
+void LinkListener::Pause() {
+  paused_ = true;
+  for (const auto& connection : connections_) connection->notifier->setEnabled(false);
+}
+
+void LinkListener::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  for (size_t i = 0; i < connections_.size() && !paused_;) {
+    Connection* connection = connections_[i].get();
+    connection->notifier->setEnabled(true);
+    if (Read(*connection)) {
+      ++i;
+    } else {
+      connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
 }
 
 void LinkListener::HandleLine(const QByteArray& line) {

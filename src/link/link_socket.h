@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // The browser's end of its socket: accepts the connections of the newsreader, pixmere-link and a
 // second start, and turns their lines into requests. A peer running as another user is dropped
 // before anything it sent is read. Lines are ASCII ending in LF: a decimal number is a window
-// command, "raise" asks for the window to come to the front, anything else is ignored. Owned by
-// the application; GUI thread only.
+// command, "raise" asks for the window to come to the front, anything else is ignored. Each
+// connection holds at most kReadAhead bytes here; the rest waits in the kernel, so a sender
+// faster than the browser is made to wait rather than fill its memory. Owned by the
+// application; GUI thread only.
 
 namespace pixmere {
 
@@ -21,25 +24,41 @@ class LinkListener : public QObject {
   explicit LinkListener(QObject* parent = nullptr);
   ~LinkListener() override;
 
-  // Takes over a listening socket descriptor (from SingleInstance); false when Qt refuses it.
+  // Takes over a listening socket descriptor (from SingleInstance), which it closes in the end;
+  // false when it is not a listening socket. Lines are read from the event loop only, so that
+  // none is lost before the signals are connected.
   bool Listen(int descriptor);
   void Close();
 
   // One received line, without its LF: emits the matching signal.
   void HandleLine(const QByteArray& line);
 
+  // Stops taking lines: what comes next waits, a little read ahead here and the rest with the
+  // sender, whose writes then wait. Resume takes the waiting lines in again. A connection whose
+  // sender has gone keeps its lines until then.
+  void Pause();
+  void Resume();
+
   // A line longer than this without its LF ends the connection.
   static constexpr int kMaxLineLength = 256;
+  static constexpr size_t kReadAhead = 4096;
 
  signals:
   void raiseRequested();
   void commandReceived(int id);
 
  private:
-  void Accept();
-  void Read(QLocalSocket* socket);
+  struct Connection;
 
-  QLocalServer* server_;
+  void Accept();
+  // Takes the connection's lines while not paused; false when it has ended (and is closed).
+  bool Read(Connection& connection);
+  void ReadAndForget(Connection* connection);
+
+  int listenFd_ = -1;
+  QSocketNotifier* acceptNotifier_ = nullptr;
+  std::vector<std::unique_ptr<Connection>> connections_;
+  bool paused_ = false;
 };
 
 // The uid of the process at the other end of a Unix socket, or -1 when it cannot be told.

@@ -53,9 +53,10 @@ bool WriteAll(int fd, std::string_view data, int timeoutMs) {
 }  // namespace
 
 std::string SocketDirectory(bool create, const std::string& fallbackBase) {
+  // Whoever may write in the directory may put a socket of theirs where ours is looked for.
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
     std::string dir = runtime;
-    if (IsPrivateDirectory(dir, false)) return dir.back() == '/' ? dir : dir + '/';
+    if (IsPrivateDirectory(dir, true)) return dir.back() == '/' ? dir : dir + '/';
   }
   const std::string dir = fallbackBase + "/zembrant-" + std::to_string(::getuid());
   if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
@@ -67,12 +68,16 @@ std::string SocketDirectory(bool create, const std::string& fallbackBase) {
 namespace {
 
 enum class Reach {
-  kSent,    // a listener took the line
-  kNobody,  // no socket there, or nobody listening on it
-  kBusy,    // a listener is there but did not take the line in time
+  kSent,      // a listener of this user's took the line (or, with no line, answered)
+  kNobody,    // no socket there, or nobody listening on it
+  kBusy,      // a listener is there but did not take the line in time
+  kStranger,  // the listener runs as another user: it was told nothing
 };
 
-Reach ReachListener(const std::string& path, std::string_view line, int timeoutMs) {
+// Connects to the socket at path and, when the listener is this user's own process, writes the
+// line followed by LF; a null line only connects.
+Reach ReachListener(const std::string& path, const std::string_view* line, int timeoutMs,
+                    long long* strangerUid = nullptr) {
   sockaddr_un address;
   if (!FillAddress(path, address)) return Reach::kNobody;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -87,7 +92,21 @@ Reach ReachListener(const std::string& path, std::string_view line, int timeoutM
   Reach reach = Reach::kNobody;
   while (true) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      std::string text(line);
+      // The listener's credentials are those it had when it began listening: a socket put in
+      // our place by another user is never told anything.
+      ucred listener{};
+      socklen_t size = sizeof listener;
+      const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &listener, &size) == 0;
+      if (!known || listener.uid != ::getuid()) {
+        if (strangerUid) *strangerUid = known ? static_cast<long long>(listener.uid) : -1;
+        reach = Reach::kStranger;
+        break;
+      }
+      if (!line) {
+        reach = Reach::kSent;
+        break;
+      }
+      std::string text(*line);
       text += '\n';
       reach = WriteAll(fd, text, timeoutMs) ? Reach::kSent : Reach::kBusy;
       break;
@@ -108,8 +127,28 @@ Reach ReachListener(const std::string& path, std::string_view line, int timeoutM
 
 }  // namespace
 
-bool SendSocketLine(const std::string& path, std::string_view line, int timeoutMs) {
-  return ReachListener(path, line, timeoutMs) == Reach::kSent;
+bool SendSocketLine(const std::string& path, std::string_view line, int timeoutMs, std::string* why) {
+  long long stranger = -1;
+  switch (ReachListener(path, &line, timeoutMs, &stranger)) {
+    case Reach::kSent:
+      return true;
+    case Reach::kNobody:
+      if (why) *why = "nobody listens on " + path;
+      return false;
+    case Reach::kBusy:
+      if (why) *why = "the listener on " + path + " does not answer";
+      return false;
+    case Reach::kStranger:
+      if (why)
+        *why = "the listener on " + path + " is a process of another user (uid " + std::to_string(stranger) +
+               ")";
+      return false;
+  }
+  return false;
+}
+
+bool IsSocketListening(const std::string& path, int timeoutMs) {
+  return ReachListener(path, nullptr, timeoutMs) == Reach::kSent;
 }
 
 SingleInstance::~SingleInstance() {
@@ -118,32 +157,46 @@ SingleInstance::~SingleInstance() {
 
 SingleInstance::Outcome SingleInstance::Claim(std::string_view request) {
   const std::string dir = SocketDirectory(true, fallbackBase_);
-  if (dir.empty()) return Outcome::kFailed;
+  if (dir.empty()) {
+    problem_ = "no private directory for it (XDG_RUNTIME_DIR unset or open to others, and " + fallbackBase_ +
+               "/zembrant-" + std::to_string(::getuid()) + " not the user's alone)";
+    return Outcome::kFailed;
+  }
   path_ = dir + name_;
   // The common case first, without the lock: a copy is running.
-  Reach reach = ReachListener(path_, request, 1000);
+  long long stranger = -1;
+  Reach reach = ReachListener(path_, &request, 1000, &stranger);
   if (reach == Reach::kSent) return Outcome::kForwarded;
   if (reach == Reach::kBusy) return Outcome::kBusy;
 
   const std::string lockPath = path_ + ".lock";
   const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd < 0) return Outcome::kFailed;
+  if (lockFd < 0) {
+    problem_ = "cannot open its lock " + lockPath + ": " + std::strerror(errno);
+    return Outcome::kFailed;
+  }
   while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
   }
   Outcome outcome = Outcome::kFailed;
   // Another start may have begun listening while this one waited for the lock.
-  reach = ReachListener(path_, request, 1000);
+  reach = ReachListener(path_, &request, 1000, &stranger);
   if (reach == Reach::kSent) {
     outcome = Outcome::kForwarded;
   } else if (reach == Reach::kBusy) {
     outcome = Outcome::kBusy;
   } else {
     // Nobody answers: a socket file left there is stale (its program ended without removing it).
+    // A listener of another user's has no business in the user's own directory: it is replaced
+    // the same way, and never told anything.
+    if (reach == Reach::kStranger)
+      notice_ = "replaced a socket of another user (uid " + std::to_string(stranger) + ") at " + path_;
     struct stat info {};
     if (::lstat(path_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ::unlink(path_.c_str());
     sockaddr_un address;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && FillAddress(path_, address)) {
+    if (!FillAddress(path_, address)) {
+      problem_ = "the path " + path_ + " is too long for a socket";
+    } else if (fd >= 0) {
       const mode_t oldMask = ::umask(077);
       const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
       ::umask(oldMask);
@@ -153,7 +206,10 @@ SingleInstance::Outcome SingleInstance::Claim(std::string_view request) {
         outcome = Outcome::kListening;
       }
     }
-    if (outcome != Outcome::kListening && fd >= 0) ::close(fd);
+    if (outcome != Outcome::kListening) {
+      if (problem_.empty()) problem_ = "cannot listen on " + path_ + ": " + std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+    }
   }
   ::flock(lockFd, LOCK_UN);
   ::close(lockFd);

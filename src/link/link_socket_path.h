@@ -13,14 +13,21 @@ inline constexpr char kBrowserSocketName[] = "ZembrantImagePixmere";
 inline constexpr char kNewsreaderSocketName[] = "ZembrantNewsframe";
 
 // The directory of the user's sockets, ending with '/': $XDG_RUNTIME_DIR when it is a directory
-// of this user's, else /tmp/zembrant-<uid>/ (made with mode 0700 when create is true). The
-// fallback is refused when it is a link, is not a directory, belongs to someone else or can be
-// entered by others. Empty when there is none. fallbackBase replaces "/tmp" (for tests).
+// of this user's alone, else /tmp/zembrant-<uid>/ (made with mode 0700 when create is true).
+// Either is refused when it is a link, is not a directory, belongs to someone else or can be
+// entered by others (mode & 077 not 0). Empty when there is none. fallbackBase replaces "/tmp"
+// (for tests).
 std::string SocketDirectory(bool create, const std::string& fallbackBase = "/tmp");
 
-// Connects to the socket at path and writes the line followed by LF; false when nobody listens
-// or the line cannot be written within timeoutMs.
-bool SendSocketLine(const std::string& path, std::string_view line, int timeoutMs);
+// Connects to the socket at path and, when the listener is a process of this user's, writes the
+// line followed by LF. False when nobody listens, the line cannot be written within timeoutMs, or
+// the listener runs as another user (it is then sent nothing); why says which.
+bool SendSocketLine(const std::string& path, std::string_view line, int timeoutMs,
+                    std::string* why = nullptr);
+
+// A connection to the socket at path succeeds within timeoutMs and the listener is a process of
+// this user's: how the browser tells that the newsreader runs (its socket kNewsreaderSocketName).
+bool IsSocketListening(const std::string& path, int timeoutMs);
 
 // Listening end of the single instance. Claim() either finds a running copy (and has told it to
 // come to the front) or leaves this process listening on the socket, with a lock beside it held
@@ -31,7 +38,7 @@ class SingleInstance {
     kForwarded,  // another copy runs and was sent the request; this process should end
     kBusy,       // another copy runs but did not take the request in time; end all the same
     kListening,  // this process is the one: listeningSocket() is open
-    kFailed,     // no socket directory or the socket could not be made; run without one
+    kFailed,     // no socket directory or the socket could not be made; run without one (problem())
   };
 
   explicit SingleInstance(std::string socketName = kBrowserSocketName, std::string fallbackBase = "/tmp")
@@ -46,6 +53,10 @@ class SingleInstance {
   int listeningSocket() const { return listenFd_; }
   void ReleaseSocket() { listenFd_ = -1; }
   const std::string& socketPath() const { return path_; }
+  // Why the claim failed, in a few words; empty unless the outcome was kFailed.
+  const std::string& problem() const { return problem_; }
+  // Something the user should hear about a claim that worked (a stranger's socket replaced).
+  const std::string& notice() const { return notice_; }
 
   // At the end of the run: removes the socket file if it is still the one this process made.
   void RemoveSocketFile();
@@ -54,6 +65,8 @@ class SingleInstance {
   std::string name_;
   std::string fallbackBase_;
   std::string path_;
+  std::string problem_;
+  std::string notice_;
   int listenFd_ = -1;
   unsigned long long inode_ = 0;
 };

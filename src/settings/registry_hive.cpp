@@ -1,6 +1,8 @@
 #include "settings/registry_hive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -32,7 +34,8 @@ constexpr const char* kSchema =
 
 // A key path split at its backslashes. Empty components (a leading, trailing or doubled
 // backslash, or an empty path) and NUL bytes are refused, so every accepted path names exactly
-// one key of the tree.
+// one key of the tree; so is a path deeper than the registry allows. A key of a hive made before
+// that limit which lies deeper cannot be reached: it reads as missing, and no walk goes there.
 struct KeyPath {
   std::vector<std::string_view> parts;
   std::string lower;  // components lower-cased, joined by backslashes: the key's identity
@@ -45,7 +48,7 @@ std::optional<KeyPath> ParseKeyPath(std::string_view key) {
   for (;;) {
     const size_t slash = key.find('\\', start);
     const std::string_view part = key.substr(start, slash == std::string_view::npos ? slash : slash - start);
-    if (part.empty()) return std::nullopt;
+    if (part.empty() || path.parts.size() == RegistryHive::kMaxKeyDepth) return std::nullopt;
     path.parts.push_back(part);
     if (slash == std::string_view::npos) break;
     start = slash + 1;
@@ -74,13 +77,23 @@ bool ValidValueName(std::string_view name) {
   return name.find('\0') == std::string_view::npos;
 }
 
-void MakeDirectories(const std::string& dir) {
+void MakeDirectories(const std::string& dir, mode_t mode) {
   for (size_t at = 1; at <= dir.size(); ++at) {
     if (at == dir.size() || dir[at] == '/') {
       const std::string part = dir.substr(0, at);
-      if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+      if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return;
     }
   }
+}
+
+// SQLite makes a new database file with mode 0644 less the umask, and its journal files with the
+// database file's mode. Making the file first, empty, gives both the mode wanted; an empty file
+// is what SQLite takes for a new database.
+void MakeFileIfMissing(const std::string& file, mode_t mode) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return;  // there already, or not allowed: SQLite says which
+  ::fchmod(fd, mode);  // the umask may have taken bits that readers of the machine hive need
+  ::close(fd);
 }
 
 std::string ConfigHome() {
@@ -148,55 +161,50 @@ bool RegistryHive::Impl::CheckOrInitialise(const std::string& file, std::string*
     if (error) *error = "settings hive " + file + ": " + why;
     return false;
   };
+  auto failAndEnd = [&](const std::string& why) {
+    Exec("ROLLBACK");
+    return fail(why);
+  };
   // Only reads until the file is known to be ours: a file that is not a hive, or a damaged one,
-  // stays exactly as it was.
+  // stays exactly as it was. The application id and the tables are read in one transaction:
+  // read apart, another process making the hive in between shows an empty header beside its
+  // tables, which looks like a database of another program.
+  if (!Exec("BEGIN")) return fail(LastError());
   const auto appId = QueryInt("PRAGMA application_id");
-  if (!appId) return fail(LastError());
-  const auto objects = QueryInt("SELECT count(*) FROM sqlite_master");
-  if (!objects) return fail(LastError());
+  const auto objects = appId ? QueryInt("SELECT count(*) FROM sqlite_master") : std::nullopt;
+  if (!objects) return failAndEnd(LastError());
 
   if (*appId == kApplicationId) {
     const auto check = QueryText("PRAGMA quick_check(1)");
-    if (!check) return fail(LastError());
-    if (*check != "ok") return fail("the file is damaged (" + OneLine(*check) + ")");
+    if (!check) return failAndEnd(LastError());
+    if (*check != "ok") return failAndEnd("the file is damaged (" + OneLine(*check) + ")");
     const auto version = QueryInt("PRAGMA user_version");
-    if (!version) return fail(LastError());
-    if (*version > kSchemaVersion) return fail("written by a newer version of the program");
+    if (!version) return failAndEnd(LastError());
+    if (*version > kSchemaVersion) return failAndEnd("written by a newer version of the program");
     if (QueryInt("SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')").value_or(0) != 2)
-      return fail("the file is damaged (tables missing)");
+      return failAndEnd("the file is damaged (tables missing)");
+    Exec("COMMIT");
     return true;
   }
+  Exec("COMMIT");
   if (*appId != 0 || *objects != 0) return fail("not a settings hive (a database of another program)");
 
   // A new, empty file. Another process may be making it at the same moment: the check is
-  // repeated under the write lock.
+  // repeated under the write lock, and the tables are made in the same transaction.
   if (sqlite3_db_readonly(db, "main") == 1) return fail("the file is new and cannot be written");
   if (!Exec("BEGIN IMMEDIATE")) return fail(LastError());
   const auto idNow = QueryInt("PRAGMA application_id");
-  const auto objectsNow = QueryInt("SELECT count(*) FROM sqlite_master");
-  if (!idNow || !objectsNow) {
-    const std::string why = LastError();
-    Exec("ROLLBACK");
-    return fail(why);
-  }
+  const auto objectsNow = idNow ? QueryInt("SELECT count(*) FROM sqlite_master") : std::nullopt;
+  if (!objectsNow) return failAndEnd(LastError());
   if (*idNow == 0 && *objectsNow == 0) {
     const std::string init = std::string(kSchema) +
                              "PRAGMA application_id=" + std::to_string(kApplicationId) +
                              ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
-    if (!Exec(init.c_str())) {
-      const std::string why = LastError();
-      Exec("ROLLBACK");
-      return fail(why);
-    }
+    if (!Exec(init.c_str())) return failAndEnd(LastError());
   } else if (*idNow != kApplicationId) {
-    Exec("ROLLBACK");
-    return fail("not a settings hive (a database of another program)");
+    return failAndEnd("not a settings hive (a database of another program)");
   }
-  if (!Exec("COMMIT")) {
-    const std::string why = LastError();
-    Exec("ROLLBACK");
-    return fail(why);
-  }
+  if (!Exec("COMMIT")) return failAndEnd(LastError());
   return true;
 }
 
@@ -227,9 +235,12 @@ bool RegistryHive::Impl::PrepareStatements() {
          rollback.Prepare(db, "ROLLBACK");
 }
 
-std::unique_ptr<RegistryHive> RegistryHive::Open(const std::string& file, std::string* error) {
+std::unique_ptr<RegistryHive> RegistryHive::Open(const std::string& file, std::string* error,
+                                                 HiveAccess access) {
+  const bool shared = access == HiveAccess::kReadableByAll;
   if (const size_t slash = file.rfind('/'); slash != std::string::npos && slash > 0)
-    MakeDirectories(file.substr(0, slash));
+    MakeDirectories(file.substr(0, slash), shared ? 0755 : 0700);
+  MakeFileIfMissing(file, shared ? 0644 : 0600);
 
   auto impl = std::make_unique<Impl>();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -240,16 +251,18 @@ std::unique_ptr<RegistryHive> RegistryHive::Open(const std::string& file, std::s
   sqlite3_extended_result_codes(impl->db, 1);
   sqlite3_busy_timeout(impl->db, kBusyTimeoutMs);
   if (!impl->CheckOrInitialise(file, error)) return nullptr;
+  // The statements name every column the program uses: a file whose tables lack one is refused
+  // here, before anything below could change it.
+  if (!impl->PrepareStatements()) {
+    if (error) *error = "settings hive " + file + ": " + OneLine(impl->LastError());
+    return nullptr;
+  }
   // WAL lets readers go on while another process writes. It stays in the file once set; asking
   // at every open also covers a hive whose maker could not switch it (another process was reading).
   if (sqlite3_db_readonly(impl->db, "main") == 0) impl->QueryText("PRAGMA journal_mode=WAL");
   // In WAL mode NORMAL survives any crash of the program; a power cut may lose the last writes
   // but never damages the file.
   impl->Exec("PRAGMA synchronous=NORMAL");
-  if (!impl->PrepareStatements()) {
-    if (error) *error = "settings hive " + file + ": " + impl->LastError();
-    return nullptr;
-  }
   return std::unique_ptr<RegistryHive>(new RegistryHive(std::move(impl)));
 }
 

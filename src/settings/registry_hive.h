@@ -29,19 +29,29 @@ struct RegistryValue {
   std::vector<uint8_t> data;  // a REG_SZ holds its terminating NUL, a REG_DWORD 4 bytes little-endian
 };
 
+// Who may read a hive the program makes: the user's settings are the user's alone (file 0600,
+// directories 0700); the machine's hive is read by every user (0644, 0755). An existing file
+// keeps its mode.
+enum class HiveAccess { kPrivate, kReadableByAll };
+
 class RegistryHive {
  public:
   // Opens or creates the hive file (and its directory). Nothing, with a one-line reason in error,
   // when the file is not a hive or is damaged; such a file is never written.
-  static std::unique_ptr<RegistryHive> Open(const std::string& file, std::string* error);
+  static std::unique_ptr<RegistryHive> Open(const std::string& file, std::string* error,
+                                            HiveAccess access = HiveAccess::kPrivate);
 
   // $XDG_CONFIG_HOME/Zembrant/user.hive (~/.config when unset).
   static std::string UserHivePath();
   // $ZEMBRANT_MACHINE_HIVE, else /etc/Zembrant/machine.hive.
   static std::string MachineHivePath();
 
-  // Backslash-separated, no empty component, no NUL: the only paths any operation accepts.
+  // Backslash-separated, no empty component, no NUL, at most kMaxKeyDepth components: the only
+  // paths any operation accepts.
   static bool IsValidKeyPath(std::string_view key);
+  // The registry's own limit. A key stores its whole path, so a tree's size grows with the
+  // square of its depth: 10,000 levels would make one key chain of hundreds of megabytes.
+  static constexpr size_t kMaxKeyDepth = 512;
 
   ~RegistryHive();
   RegistryHive(const RegistryHive&) = delete;

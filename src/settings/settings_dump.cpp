@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "settings/registry_hive.h"
 
@@ -238,18 +239,39 @@ RecordResult ReadRecord(DumpReader& reader, const DumpHiveFor& hiveFor) {
 
 void DumpKey(RegistryHive& hive, bool userHive, std::string_view source, std::string_view target,
              std::string& out, DumpKinds kinds) {
-  AppendHeader(out, '0', userHive, target);
-  if (!hive.KeyExists(source)) return;
-  for (size_t i = 0;; ++i) {
-    const auto value = hive.EnumValue(source, i);
-    if (!value) break;
-    AppendValue(out, userHive, target, *value, kinds);
-  }
-  for (size_t i = 0;; ++i) {
-    const auto name = hive.EnumKey(source, i);
-    if (!name) break;
-    DumpKey(hive, userHive, std::string(source) + '\\' + *name, std::string(target) + '\\' + *name, out,
-            kinds);
+  // Depth first with a stack of its own, so that no tree, however deep, can exhaust the call
+  // stack. Each open key remembers the index of its next subkey.
+  struct OpenKey {
+    std::string source;
+    std::string target;
+    size_t nextSubkey = 0;
+  };
+  std::vector<OpenKey> open;
+  auto enter = [&](std::string from, std::string to) {
+    AppendHeader(out, '0', userHive, to);
+    if (!hive.KeyExists(from)) return;
+    for (size_t i = 0;; ++i) {
+      const auto value = hive.EnumValue(from, i);
+      if (!value) break;
+      AppendValue(out, userHive, to, *value, kinds);
+    }
+    open.push_back({std::move(from), std::move(to)});
+  };
+
+  enter(std::string(source), std::string(target));
+  while (!open.empty()) {
+    OpenKey& key = open.back();
+    const auto name = hive.EnumKey(key.source, key.nextSubkey++);
+    if (!name) {
+      open.pop_back();
+      continue;
+    }
+    std::string from = key.source + '\\' + *name;
+    std::string to = key.target + '\\' + *name;
+    // A subkey deeper than any path may go (in a hive made before the limit) is left out whole:
+    // its record could never be applied and would stop the load of every record after it.
+    if (!RegistryHive::IsValidKeyPath(from) || !RegistryHive::IsValidKeyPath(to)) continue;
+    enter(std::move(from), std::move(to));
   }
 }
 

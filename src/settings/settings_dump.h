@@ -36,7 +36,8 @@ enum class DumpKinds { kClassic, kAll };
 
 // Appends the records of the key at source (its kind-0 record even when it does not exist) and of
 // every subkey below it, depth first, with each path rewritten from source to target. Names and
-// data are copied whole, whatever their length.
+// data are copied whole, whatever their length. A subkey whose path, in the source or the target,
+// would be deeper than RegistryHive::kMaxKeyDepth is left out with everything below it.
 void DumpKey(RegistryHive& hive, bool userHive, std::string_view source, std::string_view target,
              std::string& out, DumpKinds kinds = DumpKinds::kClassic);
 

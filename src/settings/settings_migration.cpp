@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/ascii_case.h"
 #include "settings/registry_hive.h"
@@ -78,29 +79,47 @@ void MigrateSettings(RegistryHive& hive) {
 
 void DeleteKeyTree(RegistryHive& hive, std::string_view path) {
   if (!hive.KeyExists(path)) return;
-  int steps = 0;
-  for (;;) {
-    const auto value = hive.EnumValue(path, 0);
-    if (!value) break;
-    hive.DeleteValue(path, value->name);
-    if (steps++ > kDeleteStepLimit) break;
-  }
+  // Depth first with a stack of its own, so that no tree can exhaust the call stack. Each key
+  // counts its own steps, values and subkeys together, as a call of its own would.
+  struct OpenKey {
+    std::string path;
+    size_t index = 0;  // the subkey to look at next
+    int steps = 0;
+  };
+  std::vector<OpenKey> open;
+  auto enter = [&](std::string key) {
+    OpenKey entered{std::move(key)};
+    for (;;) {
+      const auto value = hive.EnumValue(entered.path, 0);
+      if (!value) break;
+      hive.DeleteValue(entered.path, value->name);
+      if (entered.steps++ > kDeleteStepLimit) break;
+    }
+    open.push_back(std::move(entered));
+  };
 
-  for (size_t index = 0;;) {
-    const auto name = hive.EnumKey(path, index);
-    if (!name || steps > kDeleteStepLimit) break;
-    ++steps;
-    if (EqualsNoCase(*name, "storage")) {
-      ++index;
+  enter(std::string(path));
+  while (!open.empty()) {
+    OpenKey& key = open.back();
+    const auto name = hive.EnumKey(key.path, key.index);
+    if (!name || key.steps > kDeleteStepLimit) {
+      hive.DeleteKey(key.path);
+      const std::string done = std::move(key.path);
+      open.pop_back();
+      // A subkey kept for a "storage" key below it is passed over; trying it again would never
+      // remove it and would leave the subkeys after it undeleted.
+      if (!open.empty() && hive.KeyExists(done)) ++open.back().index;
       continue;
     }
-    const std::string subkey = std::string(path) + '\\' + *name;
-    DeleteKeyTree(hive, subkey);
-    // A subkey kept for a "storage" key below it is passed over; trying it again would never
-    // remove it and would leave the subkeys after it undeleted.
-    if (hive.KeyExists(subkey)) ++index;
+    ++key.steps;
+    std::string subkey = key.path + '\\' + *name;
+    // "storage" stays, and so does a subkey deeper than any path may reach.
+    if (EqualsNoCase(*name, "storage") || !hive.KeyExists(subkey)) {
+      ++key.index;
+      continue;
+    }
+    enter(std::move(subkey));
   }
-  hive.DeleteKey(path);
 }
 
 }  // namespace pixmere

@@ -22,7 +22,8 @@ inline constexpr const char* kTransferFileName = "pixmeretransfer.tmp";
 void MigrateSettings(RegistryHive& hive);
 
 // Deletes the key's values and subkeys, keeping every subkey named "storage" (and so the keys
-// above one), then the key itself.
+// above one), then the key itself. A subkey deeper than any path may reach stays as well, and so
+// do the keys above it.
 void DeleteKeyTree(RegistryHive& hive, std::string_view path);
 
 }  // namespace pixmere

@@ -1,6 +1,8 @@
 // The application's start-up and shutdown in one process: what start-up reads and posts, what
 // shutdown stores, and the commands the application answers for.
 
+#include <signal.h>
+
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include "frame/command_router.h"
 #include "frame/main_frame.h"
 #include "frame/toolbar_manager.h"
+#include "link/link_socket_path.h"
 #include "settings/registry_hive.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
@@ -22,6 +25,32 @@ using namespace pixmere;
 using pixmere::test::FrameHome;
 using pixmere::test::RecordingView;
 using pixmere::test::RunPosted;
+
+namespace {
+
+// Counts the About boxes shown and the most of them ever open at once.
+class AboutBoxWatch : public QObject {
+ public:
+  AboutBoxWatch() { QCoreApplication::instance()->installEventFilter(this); }
+  int shown = 0;
+  int open = 0;
+  int mostOpen = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (qobject_cast<CAboutDialog*>(watched)) {
+      if (event->type() == QEvent::Show) {
+        ++shown;
+        mostOpen = std::max(mostOpen, ++open);
+      } else if (event->type() == QEvent::Hide) {
+        --open;
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
 
 class AppLifecycleTest : public QObject {
   Q_OBJECT
@@ -75,18 +104,77 @@ class AppLifecycleTest : public QObject {
     app.ExitInstance(0);
   }
 
+  // A script sends About hundreds of times, with other commands among them, as fast as the socket
+  // takes them: one About box opens, the other Abouts are dropped while it is open, and the
+  // commands that open no dialog run under it in their order. Under a dialog the user opened, an
+  // About from the socket is dropped as well, and what follows it still runs.
+  void aBurstOfDialogCommandsOverTheSocketOpensOneDialog() {
+    SingleInstance instance;
+    QCOMPARE(instance.Claim("raise"), SingleInstance::Outcome::kListening);
+    CPixmereApp app(&instance);
+    QVERIFY(app.InitInstance());
+    RecordingView list;
+    list.handled = {cmd::kNext, cmd::kPrevious, cmd::kFirst, cmd::kLast};
+    app.mainFrame()->router().SetActiveView(&list);
+    AboutBoxWatch watch;
+    // Closes the open About box once the commands wanted have run.
+    size_t closeAfter = 3;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+      auto* about = qobject_cast<CAboutDialog*>(QApplication::activeModalWidget());
+      if (about && list.executed.size() >= closeAfter) about->accept();
+    });
+    closer.start(5);
+
+    const std::string about = std::to_string(cmd::kAbout) + "\n";
+    std::string burst;
+    for (int i = 0; i < 200; ++i) burst += about;
+    burst += std::to_string(cmd::kNext) + "\n";
+    for (int i = 0; i < 200; ++i) burst += about;
+    burst += std::to_string(cmd::kPrevious) + "\n" + std::to_string(cmd::kFirst);
+    QVERIFY(SendSocketLine(instance.socketPath(), burst, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return list.executed.size() == 3 && watch.open == 0; }, 20000));
+    QCOMPARE(watch.shown, 1);
+    QCOMPARE(watch.mostOpen, 1);
+    QCOMPARE(list.executed, (std::vector<int>{cmd::kNext, cmd::kPrevious, cmd::kFirst}));
+
+    closeAfter = 4;
+    QTimer::singleShot(
+        0, [&] { QVERIFY(SendSocketLine(instance.socketPath(), about + std::to_string(cmd::kLast), 5000)); });
+    app.mainFrame()->router().Execute(cmd::kAbout);  // the user's, from the menu
+    QCOMPARE(watch.shown, 2);
+    QCOMPARE(watch.mostOpen, 1);
+    QCOMPARE(list.executed.back(), cmd::kLast);
+
+    app.mainFrame()->router().SetActiveView(nullptr);
+    app.CloseMainWindow();
+    app.ExitInstance(0);
+  }
+
   void anEndingSignalDuringADialogStillSavesEverything() {
     CPixmereApp app(nullptr);
     QVERIFY(app.InitInstance());
     app.mainFrame()->setGeometry(60, 70, 500, 350);
     bool dialogWasOpen = false;
-    // As the signal's pipe wakes the event loop of the open About box.
+    bool closedBySignal = true;
+    // The signal comes while the About box is open, and ends its event loop too.
     QTimer::singleShot(0, [&] {
       dialogWasOpen = QApplication::activeModalWidget() != nullptr;
-      app.CloseMainWindow();
+      ::raise(SIGTERM);
     });
+    // Should the signal not end it, the box is closed all the same, so that the test ends.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        closedBySignal = false;
+        modal->close();
+      }
+    });
+    giveUp.start(5000);
     app.mainFrame()->router().Execute(cmd::kAbout);
     QVERIFY(dialogWasOpen);
+    QVERIFY(closedBySignal);
     QVERIFY(!app.mainFrame()->isVisible());
     app.ExitInstance(0);
     home_.Open();

@@ -186,6 +186,19 @@ class AppProcessTest : public QObject {
     QCOMPARE(hive.readAll(), garbage);
   }
 
+  // Its lock taken by another user's file (here a directory, which not even root can open): the
+  // browser comes up without its socket, and says so to whoever started it.
+  void runningWithoutTheSocketIsSaid() {
+    ProgramHome home;
+    QVERIFY(QDir().mkdir(home.Path("runtime") + QStringLiteral("/ZembrantImagePixmere.lock")));
+    auto program = home.Start();
+    QVERIFY(WaitForLine(*program, "ready"));
+    QVERIFY(EndWith(*program, SIGTERM));
+    const QByteArray err = program->readAllStandardError();
+    QVERIFY2(err.contains("running without its socket") && err.contains("ZembrantImagePixmere.lock"),
+             err.constData());
+  }
+
   void aCopyThatCrashedDoesNotBlockTheNext() {
     ProgramHome home;
     auto crashed = home.Start();

@@ -1,7 +1,9 @@
 // The application's window helpers: bringing the window forward, the error box, the About box,
 // the listener on the browser's socket and the signals that end the program.
 
+#include <linux/sockios.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +34,32 @@
 #include "base/product_version.h"
 #include "link/link_socket.h"
 #include "link/link_socket_path.h"
+#include "link/socket_commands.h"
 
 using namespace pixmere;
+
+namespace {
+
+// A raw client of the socket at path, not blocking on its writes; -1 when it cannot connect.
+int ConnectTo(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// Claims a socket of the name the instance was made with and hands it to the listener.
+bool ListenOn(SingleInstance& instance, LinkListener& listener) {
+  if (instance.Claim("raise") != SingleInstance::Outcome::kListening) return false;
+  if (!listener.Listen(instance.listeningSocket())) return false;
+  instance.ReleaseSocket();
+  return true;
+}
+
+}  // namespace
 
 class AppWindowTest : public QObject {
   Q_OBJECT
@@ -118,30 +146,45 @@ class AppWindowTest : public QObject {
   }
 
   void theListenerTakesLinesInOrderOverItsSocket() {
-    SingleInstance instance(QStringLiteral("ListenerTest").toStdString());
+    SingleInstance instance("ListenerTest");
     QCOMPARE(instance.Claim("raise"), SingleInstance::Outcome::kListening);
+    // Sent while the browser is still starting, several lines in one write: the listener is
+    // given the socket, and only then are its signals connected, as the application does.
+    QVERIFY(SendSocketLine(instance.socketPath(), "1001\n1003\nnonsense\n1002", 1000));
     LinkListener listener;
     QVERIFY(listener.Listen(instance.listeningSocket()));
     instance.ReleaseSocket();
     QSignalSpy raised(&listener, &LinkListener::raiseRequested);
     QSignalSpy commands(&listener, &LinkListener::commandReceived);
-
-    // Sent before the browser looks, in one write and in pieces.
-    QVERIFY(SendSocketLine(instance.socketPath(), "1001\n1003\nnonsense\n1002", 1000));
     QVERIFY(QTest::qWaitFor([&] { return commands.count() == 3; }, 5000));
     QCOMPARE(commands.at(0).front().toInt(), 1001);
     QCOMPARE(commands.at(1).front().toInt(), 1003);
     QCOMPARE(commands.at(2).front().toInt(), 1002);
-    QVERIFY(SendSocketLine(instance.socketPath(), "raise", 1000));
+
+    // One line in two writes, the browser reading the first before the second is sent: a piece is
+    // no line of its own.
+    const int fd = ConnectTo(instance.socketPath());
+    QVERIFY(fd >= 0);
+    auto readByBrowser = [fd] {
+      int unread = -1;
+      return ::ioctl(fd, SIOCOUTQ, &unread) == 0 && unread == 0;
+    };
+    QCOMPARE(::send(fd, "10", 2, MSG_NOSIGNAL), ssize_t(2));
+    QVERIFY(QTest::qWaitFor(readByBrowser, 5000));
+    QCOMPARE(commands.count(), 3);
+    QCOMPARE(::send(fd, "04\nrai", 6, MSG_NOSIGNAL), ssize_t(6));
+    QVERIFY(QTest::qWaitFor(readByBrowser, 5000));
+    QCOMPARE(::send(fd, "se\n", 3, MSG_NOSIGNAL), ssize_t(3));
     QVERIFY(raised.wait(5000));
+    QCOMPARE(commands.count(), 4);
+    QCOMPARE(commands.at(3).front().toInt(), 1004);
+    ::close(fd);
   }
 
   void aLineWithoutEndIsCutOff() {
-    SingleInstance instance(QStringLiteral("LongLineTest").toStdString());
-    QCOMPARE(instance.Claim("raise"), SingleInstance::Outcome::kListening);
+    SingleInstance instance("LongLineTest");
     LinkListener listener;
-    QVERIFY(listener.Listen(instance.listeningSocket()));
-    instance.ReleaseSocket();
+    QVERIFY(ListenOn(instance, listener));
     QSignalSpy commands(&listener, &LinkListener::commandReceived);
     // Far more than a line may hold: the listener hangs up instead of collecting it.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -161,6 +204,78 @@ class AppWindowTest : public QObject {
     ::close(fd);
     QVERIFY(hungUp);
     QCOMPARE(commands.count(), 0);
+  }
+
+  // While the commands cannot run (the one running waits in an event loop of its own, as a retry
+  // may), a sender that goes on writing is made to wait: the queue holds a bounded number of
+  // commands, the listener stops reading and the kernel turns the writes away, so memory stays
+  // bounded. Every whole line that was written runs afterwards, in order.
+  void aLineOver256BytesEndsItsConnection_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("heardAfter");
+    QTest::newRow("256") << 256 << true;
+    QTest::newRow("257") << 257 << false;
+  }
+
+  // What follows a line too long on the same connection is never heard.
+  void aLineOver256BytesEndsItsConnection() {
+    QFETCH(int, length);
+    QFETCH(bool, heardAfter);
+    SingleInstance instance("LineLengthTest");
+    LinkListener listener;
+    QVERIFY(ListenOn(instance, listener));
+    QSignalSpy commands(&listener, &LinkListener::commandReceived);
+    QVERIFY(SendSocketLine(instance.socketPath(), std::string(size_t(length), 'x') + "\n1001", 1000));
+    QVERIFY(SendSocketLine(instance.socketPath(), "1004", 1000));  // on a connection of its own
+    QVERIFY(QTest::qWaitFor([&] { return !commands.isEmpty() && commands.back().front().toInt() == 1004; },
+                            5000));
+    QCOMPARE(commands.count(), heardAfter ? 2 : 1);
+  }
+
+  void aFloodWaitsInTheSocketWhileCommandsCannotRun() {
+    SingleInstance instance("FloodTest");
+    LinkListener listener;
+    QVERIFY(ListenOn(instance, listener));
+
+    std::string lines;  // "2\n3\n4\n..."
+    for (int id = 2; lines.size() < 2'000'000; ++id) lines += std::to_string(id) + '\n';
+    const int fd = ConnectTo(instance.socketPath());
+    QVERIFY(fd >= 0);
+    size_t written = 0;
+    size_t mostPending = 0;
+    bool flooded = false;
+    std::vector<int> ran;
+    SocketCommandQueue* queue = nullptr;
+    SocketCommandQueue commands(&listener, [&](int id) {
+      if (id != 1) {
+        ran.push_back(id);
+        return;
+      }
+      QEventLoop waiting;
+      QTimer::singleShot(0, &waiting, [&] {
+        for (int round = 0; round < 200 && written < lines.size(); ++round) {
+          for (ssize_t n; (n = ::send(fd, lines.data() + written,
+                                      std::min<size_t>(65536, lines.size() - written), MSG_NOSIGNAL)) > 0;)
+            written += size_t(n);
+          QCoreApplication::processEvents();
+          mostPending = std::max(mostPending, queue->pending());
+        }
+        flooded = true;
+        waiting.quit();
+      });
+      waiting.exec();
+    });
+    queue = &commands;
+    QCOMPARE(::send(fd, "1\n", 2, MSG_NOSIGNAL), ssize_t(2));
+    QVERIFY(QTest::qWaitFor([&] { return flooded; }, 20000));
+    QVERIFY2(written < lines.size() / 2, "the browser read everything it was sent");
+    QVERIFY(mostPending <= SocketCommandQueue::kCapacity);
+
+    const size_t whole = size_t(std::count(lines.begin(), lines.begin() + std::ptrdiff_t(written), '\n'));
+    QVERIFY(QTest::qWaitFor([&] { return ran.size() >= whole; }, 20000));
+    QCOMPARE(ran.size(), whole);
+    for (size_t i = 0; i < ran.size(); ++i) QCOMPARE(ran[i], int(i) + 2);
+    ::close(fd);
   }
 
   void aPeerOfAnotherUserIsDroppedUnheard() {
@@ -188,7 +303,12 @@ class AppWindowTest : public QObject {
     const pid_t child = ::fork();
     if (child == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-      ::_exit(SendSocketLine(path, "raise\n1001", 1000) ? 0 : 4);
+      // Not through SendSocketLine, which tells a listener of another user nothing: a stranger
+      // writes what it likes.
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
+      const char lines[] = "raise\n1001\n";
+      ::_exit(::send(fd, lines, sizeof lines - 1, MSG_NOSIGNAL) == ssize_t(sizeof lines - 1) ? 0 : 5);
     }
     int status = -1;
     QVERIFY(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 5000));

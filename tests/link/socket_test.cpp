@@ -2,6 +2,7 @@
 // and the pixmere-link sender.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -102,6 +103,88 @@ TEST(SocketDirectory, FallsBackToAPrivateDirectoryAndRefusesAnUnsafeOne) {
   EXPECT_EQ(SocketDirectory(true, linkBase), "");
 }
 
+// Whoever may write in the directory could put a socket of theirs in the browser's place.
+TEST(SocketDirectory, ARuntimeDirectoryOthersMayEnterIsNotUsed) {
+  const std::string runtime = MakeTempDir("runtime");
+  const std::string base = MakeTempDir("fallback");
+  ScopedRuntimeDir scope(runtime.c_str());
+  for (const mode_t mode : {0700, 0710, 0750, 0770, 0777, 01777, 0701}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(runtime.c_str(), mode), 0);
+    EXPECT_EQ(SocketDirectory(true, base), mode == 0700 ? runtime + "/" : FallbackDir(base) + "/");
+  }
+}
+
+// A listening socket of another user's (uid 65534), bound by this process at path and listened
+// on by a child that has become that user, as a stranger's socket planted in the browser's place.
+// It keeps every byte it is sent, for the test to see. Needs root.
+class StrangerListener {
+ public:
+  explicit StrangerListener(const std::string& path) {
+    ::unlink(path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    int ready[2];
+    if (::pipe(control_) != 0 || ::pipe(result_) != 0 || ::pipe(ready) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(control_[1]);
+      ::close(result_[0]);
+      ::close(ready[0]);
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 8) != 0) ::_exit(3);
+      if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+      std::string got;
+      for (;;) {
+        pollfd wait[2] = {{fd, POLLIN, 0}, {control_[0], POLLIN, 0}};
+        if (::poll(wait, 2, 10000) <= 0 || wait[1].revents) break;
+        const int peer = ::accept(fd, nullptr, nullptr);
+        char buffer[256];
+        for (pollfd in{peer, POLLIN, 0}; ::poll(&in, 1, 300) > 0;) {
+          const ssize_t n = ::read(peer, buffer, sizeof buffer);
+          if (n <= 0) break;
+          got.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(peer);
+      }
+      ::_exit(::write(result_[1], got.data(), got.size()) == ssize_t(got.size()) ? 0 : 5);
+    }
+    ::close(fd);
+    ::close(control_[0]);
+    ::close(result_[1]);
+    ::close(ready[1]);
+    char byte;
+    listening_ = child_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~StrangerListener() { Received(); }
+
+  bool listening() const { return listening_; }
+
+  // Ends the stranger and gives everything it was sent.
+  std::string Received() {
+    if (child_ <= 0) return received_;
+    ::close(control_[1]);
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(result_[0], buffer, sizeof buffer)) > 0)
+      received_.append(buffer, static_cast<size_t>(n));
+    ::close(result_[0]);
+    ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+    return received_;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int control_[2] = {-1, -1};
+  int result_[2] = {-1, -1};
+  bool listening_ = false;
+  std::string received_;
+};
+
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override { runtime_ = MakeTempDir("instance"); }
@@ -170,29 +253,36 @@ TEST_F(SingleInstanceTest, AFileThatIsNotASocketIsLeftAlone) {
   EXPECT_EQ(text, "keep me");
 }
 
-TEST_F(SingleInstanceTest, OfManyStartsAtOnceExactlyOneListens) {
-  ScopedRuntimeDir scope(runtime_.c_str());
+// Many starts at the same moment, over many rounds in fresh directories, as the window in
+// which two of them meet is small: in every round exactly one listens and the rest forward.
+TEST(SingleInstanceRace, OfManyStartsAtOnceExactlyOneListens) {
+  constexpr int kRounds = 40;
   constexpr int kStarts = 8;
-  std::vector<SingleInstance> instances(kStarts);
-  std::vector<SingleInstance::Outcome> outcomes(kStarts);
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kStarts; ++i) {
-    threads.emplace_back([&, i] {
-      while (!go) std::this_thread::yield();
-      outcomes[static_cast<size_t>(i)] = instances[static_cast<size_t>(i)].Claim("raise");
-    });
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string runtime = MakeTempDir("race");
+    ScopedRuntimeDir scope(runtime.c_str());
+    std::vector<SingleInstance> instances(kStarts);
+    std::vector<SingleInstance::Outcome> outcomes(kStarts);
+    std::atomic<int> waiting{kStarts};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kStarts; ++i) {
+      threads.emplace_back([&, i] {
+        --waiting;
+        while (waiting > 0) std::this_thread::yield();
+        outcomes[static_cast<size_t>(i)] = instances[static_cast<size_t>(i)].Claim("raise");
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    int listening = 0;
+    int forwarded = 0;
+    for (auto outcome : outcomes) {
+      listening += outcome == SingleInstance::Outcome::kListening;
+      forwarded += outcome == SingleInstance::Outcome::kForwarded;
+    }
+    ASSERT_EQ(listening, 1);
+    ASSERT_EQ(forwarded, kStarts - 1);
   }
-  go = true;
-  for (std::thread& thread : threads) thread.join();
-  int listening = 0;
-  int forwarded = 0;
-  for (auto outcome : outcomes) {
-    listening += outcome == SingleInstance::Outcome::kListening;
-    forwarded += outcome == SingleInstance::Outcome::kForwarded;
-  }
-  EXPECT_EQ(listening, 1);
-  EXPECT_EQ(forwarded, kStarts - 1);
 }
 
 TEST_F(SingleInstanceTest, RemovesOnlyTheSocketItMade) {
@@ -210,6 +300,63 @@ TEST_F(SingleInstanceTest, RemovesOnlyTheSocketItMade) {
   LeaveStaleSocket(SocketPath());
   old.RemoveSocketFile();
   EXPECT_EQ(::access(SocketPath().c_str(), F_OK), 0);
+}
+
+TEST_F(SingleInstanceTest, AStrangersSocketInThePlaceIsNeverToldAndIsReplaced) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root, to listen as another user";
+  ScopedRuntimeDir scope(runtime_.c_str());
+  StrangerListener stranger(SocketPath());
+  ASSERT_TRUE(stranger.listening());
+
+  SingleInstance browser;
+  EXPECT_EQ(browser.Claim("raise"), SingleInstance::Outcome::kListening);
+  EXPECT_NE(browser.notice().find("another user (uid 65534)"), std::string::npos) << browser.notice();
+  SingleInstance second;
+  EXPECT_EQ(second.Claim("raise"), SingleInstance::Outcome::kForwarded);
+  EXPECT_EQ(ReceiveOne(browser.listeningSocket()), "raise\n");
+  EXPECT_EQ(stranger.Received(), "");
+}
+
+TEST_F(SingleInstanceTest, NoClientTellsAStrangersSocketAnything) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root, to listen as another user";
+  ScopedRuntimeDir scope(runtime_.c_str());
+  // Put in the place of the running browser's socket, or there before the newsreader's.
+  for (const char* name : {"ZembrantImagePixmere", "ZembrantNewsframe"}) {
+    SCOPED_TRACE(name);
+    const std::string path = runtime_ + "/" + name;
+    StrangerListener stranger(path);
+    ASSERT_TRUE(stranger.listening());
+    std::string why;
+    EXPECT_FALSE(SendSocketLine(path, "1002", 1000, &why));
+    EXPECT_NE(why.find("another user"), std::string::npos) << why;
+    EXPECT_FALSE(IsSocketListening(path, 100));
+    if (std::string(name) == kBrowserSocketName &&
+        ::access((std::string(PIXMERE_BINARY_DIR) + "/pixmere-link").c_str(), X_OK) == 0) {
+      const std::string command = std::string(PIXMERE_BINARY_DIR) + "/pixmere-link 1002 2>/dev/null";
+      EXPECT_EQ(WEXITSTATUS(::system(command.c_str())), 1);
+    }
+    EXPECT_EQ(stranger.Received(), "");
+  }
+}
+
+TEST_F(SingleInstanceTest, TheNewsreaderIsRunningWhenItsSocketAnswers) {
+  ScopedRuntimeDir scope(runtime_.c_str());
+  const std::string path = runtime_ + "/" + kNewsreaderSocketName;
+  EXPECT_FALSE(IsSocketListening(path, 100));
+  SingleInstance newsreader(kNewsreaderSocketName);
+  ASSERT_EQ(newsreader.Claim("raise"), SingleInstance::Outcome::kListening);
+  EXPECT_TRUE(IsSocketListening(path, 100));
+}
+
+// A lock the browser cannot open (another user's file, or here a directory, which not even root
+// can open for writing): no socket, and a reason to tell the user.
+TEST_F(SingleInstanceTest, ALockThatCannotBeOpenedFailsWithAReason) {
+  ScopedRuntimeDir scope(runtime_.c_str());
+  ASSERT_EQ(::mkdir((SocketPath() + ".lock").c_str(), 0700), 0);
+  SingleInstance instance;
+  EXPECT_EQ(instance.Claim("raise"), SingleInstance::Outcome::kFailed);
+  EXPECT_NE(instance.problem().find(SocketPath() + ".lock"), std::string::npos) << instance.problem();
+  EXPECT_EQ(instance.listeningSocket(), -1);
 }
 
 // pixmere-link as the newsreader and scripts run it.

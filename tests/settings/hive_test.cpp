@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,19 @@ TEST_F(HiveTest, PathsWithEmptyComponentsOrNulAreRefused) {
   EXPECT_FALSE(hive_->EnumKey("A", 1));
   EXPECT_FALSE(hive_->EnumKey("A\\B", 0));
   EXPECT_EQ(hive_->QueryValue("A\\B", "v")->data, Bytes("x"));
+}
+
+TEST_F(HiveTest, AKeyMayBe512LevelsDeepAndNoDeeper) {
+  const std::string deepest = testing_support::DeepKey("Root", RegistryHive::kMaxKeyDepth);
+  ASSERT_EQ(hive_->CreateKey(deepest, ""), 0);
+  EXPECT_EQ(SetText(*hive_, deepest, "v", "x"), 0);
+  EXPECT_TRUE(RegistryHive::IsValidKeyPath(deepest));
+
+  const std::string tooDeep = deepest + "\\k";
+  EXPECT_FALSE(RegistryHive::IsValidKeyPath(tooDeep));
+  EXPECT_EQ(hive_->CreateKey(tooDeep, ""), 1);
+  EXPECT_EQ(SetText(*hive_, tooDeep, "v", "x"), 1);
+  EXPECT_FALSE(hive_->EnumKey(deepest, 0));
 }
 
 TEST_F(HiveTest, ValuesKeepKindAndBytesAndCreationOrder) {
@@ -194,6 +208,53 @@ TEST(HiveProcesses, TwoWritersAtOnceLoseNothing) {
   EXPECT_EQ(keys, 14u);
 }
 
+// Two processes open a file that does not exist yet at the same moment, as two pixmere-reg runs
+// or the browser and the newsreader do; both must get the hive, and both writes must be kept.
+// Repeated over many fresh files, as the window in which the two meet is small.
+TEST(HiveProcesses, TwoProcessesMakingTheSameNewHiveBothGetIt) {
+  constexpr int kRounds = 150;
+  int failures = 0;
+  std::string lastError;
+  for (int round = 0; round < kRounds && failures == 0; ++round) {
+    const std::string path = TempPath("new" + std::to_string(round) + ".hive");
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    auto openAndWrite = [&](const char* who, std::string* error) {
+      auto hive = RegistryHive::Open(path, error);
+      return hive && hive->CreateKey("K", "") == 0 && SetText(*hive, "K", who, who) == 0;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(gate[1]);
+      char go;
+      if (read(gate[0], &go, 1) != 1) _exit(2);
+      std::string error;
+      _exit(openAndWrite("child", &error) ? 0 : 1);
+    }
+    close(gate[0]);
+    // Both start from the same moment: the child is released as the parent begins.
+    EXPECT_EQ(write(gate[1], "g", 1), 1);
+    close(gate[1]);
+    std::string error;
+    const bool parentOk = openAndWrite("parent", &error);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const bool childOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!parentOk || !childOk) {
+      ++failures;
+      lastError = "round " + std::to_string(round) + ": parent " + (parentOk ? "ok" : error) + ", child " +
+                  (childOk ? "ok" : "failed");
+      continue;
+    }
+    auto hive = RegistryHive::Open(path, &error);
+    ASSERT_TRUE(hive) << error;
+    EXPECT_TRUE(hive->QueryValue("K", "parent"));
+    EXPECT_TRUE(hive->QueryValue("K", "child"));
+  }
+  EXPECT_EQ(failures, 0) << lastError;
+}
+
 // Builds a sound hive with some content and closes it, so that its whole content is in the file.
 std::string MakeFilledHive(const std::string& path) {
   std::string error;
@@ -239,6 +300,17 @@ TEST(HiveDamage, UnusableFilesAreRefusedAndLeftUntouched) {
          WriteFileBytes(path, bytes);
          return bytes;
        }},
+      {"our mark on tables of other columns",
+       [](const std::string& path) {
+         sqlite3* db = nullptr;
+         sqlite3_open(path.c_str(), &db);
+         sqlite3_exec(db,
+                      "CREATE TABLE keys(a); CREATE TABLE vals(b); PRAGMA application_id=1514686806;"
+                      " PRAGMA user_version=1;",
+                      nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+         return ReadFileBytes(path);
+       }},
       {"cut short",
        [](const std::string& path) {
          std::string bytes = MakeFilledHive(path);
@@ -257,7 +329,7 @@ TEST(HiveDamage, UnusableFilesAreRefusedAndLeftUntouched) {
     EXPECT_FALSE(RegistryHive::Open(path, &error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_TRUE(ReadFileBytes(path) == before) << "the file was changed";
     EXPECT_FALSE(std::ifstream(path + "-journal").good());
     EXPECT_FALSE(std::ifstream(path + "-wal").good() && !ReadFileBytes(path + "-wal").empty());
   }
@@ -275,6 +347,29 @@ TEST(HiveFiles, NewHiveIsMadeWithItsDirectoriesAndAnEmptyFileIsTakenAsNew) {
   auto fresh = RegistryHive::Open(empty, &error);
   ASSERT_TRUE(fresh) << error;
   EXPECT_EQ(fresh->CreateKey("A", ""), 0);
+}
+
+// Settings are the user's own: a new hive, and the journal beside it, are for the user alone,
+// whatever the umask; the machine's hive is made readable by every user.
+TEST(HiveFiles, ANewHiveIsTheUsersAloneAndTheMachineHiveReadableByAll) {
+  const mode_t oldMask = umask(022);
+  const std::string dir = TempPath("modes");
+  std::string error;
+  auto user = RegistryHive::Open(dir + "/Zembrant/user.hive", &error);
+  auto machine = RegistryHive::Open(dir + "/etc/Zembrant/machine.hive", &error, HiveAccess::kReadableByAll);
+  umask(oldMask);
+  ASSERT_TRUE(user && machine) << error;
+  ASSERT_EQ(user->CreateKey("A", ""), 0);  // a write, so that the journal exists
+  ASSERT_EQ(machine->CreateKey("A", ""), 0);
+  auto mode = [](const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000;
+  };
+  EXPECT_EQ(mode(dir + "/Zembrant/user.hive"), 0600u);
+  EXPECT_EQ(mode(dir + "/Zembrant/user.hive-wal"), 0600u);
+  EXPECT_EQ(mode(dir + "/Zembrant"), 0700u);
+  EXPECT_EQ(mode(dir + "/etc/Zembrant/machine.hive"), 0644u);
+  EXPECT_EQ(mode(dir + "/etc/Zembrant"), 0755u);
 }
 
 TEST(HiveFiles, PathsFollowTheEnvironment) {

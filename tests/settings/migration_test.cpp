@@ -1,9 +1,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "settings/registry_hive.h"
@@ -34,6 +37,27 @@ std::set<std::string> LeftInTmp() {
     closedir(d);
   }
   return names;
+}
+
+// Runs work on a thread whose stack is far smaller than a process's, so that a walk which
+// recursed once per level of a deep tree would overflow it.
+void RunOnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  auto* task = new std::function<void()>(work);
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* arg) -> void* {
+                  std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(arg));
+                  (*run)();
+                  return nullptr;
+                },
+                task),
+            0);
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
 }
 
 class MigrationTest : public testing_support::HiveTest {
@@ -273,6 +297,25 @@ TEST_F(MigrationTest, DumpIsNotWrittenThroughALinkInTheWorkingDirectory) {
   EXPECT_EQ(lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   unlink(link.c_str());
+}
+
+// A former tree of 3,000 levels, as a hive made before the depth limit may hold: the move neither
+// recurses through it nor stops at it. What lies within 512 levels comes across with the keys
+// after the deep chain, and the former values are gone; the unreachable rest is left.
+TEST_F(MigrationTest, AnOverDeepFormerTreeMovesAsFarAsKeysMayGo) {
+  testing_support::PlantDeepChain(path_, kOld, 3000);
+  Put(kOld + "\\General", "Thumb Width", kRegDword, std::string("\x50\0\0\0", 4));
+
+  RunOnSmallStack([&] { MigrateSettings(*hive_); });
+
+  EXPECT_EQ(Get(kNew + "\\General", "Thumb Width")->data, Bytes(std::string("\x50\0\0\0", 4)));
+  const std::string at500 = testing_support::DeepKey(kNew, 500);
+  ASSERT_TRUE(Get(at500, "v"));
+  EXPECT_EQ(Get(at500, "v")->data, Bytes(std::string("500\0", 4)));
+  EXPECT_TRUE(hive_->KeyExists(testing_support::DeepKey(kNew, RegistryHive::kMaxKeyDepth)));
+  EXPECT_FALSE(hive_->EnumKey(testing_support::DeepKey(kNew, RegistryHive::kMaxKeyDepth), 0));
+  EXPECT_FALSE(hive_->KeyExists(kOld + "\\General"));
+  EXPECT_FALSE(Get(testing_support::DeepKey(kOld, 500), "v"));
 }
 
 }  // namespace

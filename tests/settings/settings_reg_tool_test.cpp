@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,13 +26,19 @@ struct Result {
   std::string err;
 };
 
-// Runs pixmere-reg with the arguments; env adds or replaces variables of the test's environment.
-Result Reg(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
+// Runs pixmere-reg with the arguments; env adds or replaces variables of the test's environment;
+// a stack limit other than 0 is the tool's whole stack.
+Result Reg(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+           rlim_t stackLimit = 0) {
   const std::string outFile = TempPath("stdout");
   const std::string errFile = TempPath("stderr");
   const pid_t child = fork();
   if (child == 0) {
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    if (stackLimit != 0) {
+      const rlimit limit{stackLimit, stackLimit};
+      setrlimit(RLIMIT_STACK, &limit);
+    }
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
@@ -180,6 +187,33 @@ TEST_F(PixmereReg, ExportThenImportIntoAnotherHiveRoundTrips) {
   WriteFileBytes(bad, "2 0 Good\nName\nyes\n3 0 Good\nRaw\n99\nshort");
   EXPECT_EQ(Reg({"import", bad}).status, 1);
   EXPECT_EQ(Reg({"query", "Good", "Name"}).out, "Name\tREG_SZ\tyes\n");
+}
+
+// A key deeper than 512 levels is refused before the hive is touched; a hive made before the
+// limit that holds one exports without recursing through it, down to 512 levels, and the export
+// imports whole.
+TEST_F(PixmereReg, KeysDeeperThan512LevelsAreRefusedAndNeverWalked) {
+  const Result tooDeep = Reg({"set", testing_support::DeepKey("A", 513), "v", "REG_SZ", "x"});
+  EXPECT_EQ(tooDeep.status, 2);
+  EXPECT_NE(tooDeep.err.find("512"), std::string::npos) << tooDeep.err;
+  EXPECT_LT(tooDeep.err.size(), 200u) << "the key is not printed whole";
+  EXPECT_NE(access(RegistryHive::UserHivePath().c_str(), F_OK), 0) << "no hive was made";
+  EXPECT_EQ(Reg({"set", testing_support::DeepKey("A", 512), "v", "REG_SZ", "x"}).status, 0);
+
+  testing_support::PlantDeepChain(RegistryHive::UserHivePath(), "Deep", 3000);
+  const std::string dump = TempPath("deep.dump");
+  const Result exported = Reg({"export", "Deep", dump}, {}, 256 * 1024);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string text = ReadFileBytes(dump);
+  size_t keys = 0;
+  for (size_t at = 0; (at = text.find("0 0 Deep", at)) != std::string::npos; ++at) ++keys;
+  EXPECT_EQ(keys, RegistryHive::kMaxKeyDepth);
+  EXPECT_NE(text.find("\nv\n500\n"), std::string::npos);
+  EXPECT_EQ(text.find("\nv\n600\n"), std::string::npos);
+
+  const std::map<std::string, std::string> other = {{"XDG_CONFIG_HOME", TempPath("other")}};
+  EXPECT_EQ(Reg({"import", dump}, other).status, 0);
+  EXPECT_EQ(Reg({"query", testing_support::DeepKey("Deep", 500), "v"}, other).out, "v\tREG_SZ\t500\n");
 }
 
 TEST_F(PixmereReg, MachineHiveIsASeparateFile) {
