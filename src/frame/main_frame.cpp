@@ -105,7 +105,10 @@ CMainFrame::CMainFrame(const Setup& setup)
   router_->UpdateAll();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // Before the toolbars it edits.
+  delete customizeSheet_;
+}
 
 void CMainFrame::SetApplicationTarget(CommandTarget* application) {
   router_->SetApplication(application);
@@ -315,8 +318,16 @@ void CMainFrame::RunOptions() {
 }
 
 void CMainFrame::RunCustomize() {
-  CCustomizeSheet sheet(*toolBars_, this);
-  sheet.exec();
+  // Shown, not run modally: a modal sheet would keep every drag from the toolbars it edits. The
+  // sheet holds the rest of the window itself, and a second request brings it forward.
+  if (customizeSheet_) {
+    customizeSheet_->raise();
+    customizeSheet_->activateWindow();
+    return;
+  }
+  customizeSheet_ = new CCustomizeSheet(*toolBars_, this);
+  customizeSheet_->setAttribute(Qt::WA_DeleteOnClose);
+  customizeSheet_->show();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -326,6 +337,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   closed_ = true;
   updateTimer_->stop();
+  delete customizeSheet_;
   if (savePlacementOnClose_) SavePlacement();
   SaveBars();
   if (pane_->currentWidget() == listPane_) SaveDirectoryBarVisibility();

@@ -127,16 +127,10 @@ class FrameWindowTest : public QObject {
     frame->router().SetActiveView(nullptr);
   }
 
-  void optionsAndCustomizeOpenTheirSheets_data() {
-    QTest::addColumn<int>("command");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("Options") << cmd::kOptions << QStringLiteral("Options");
-    QTest::newRow("Customize Toolbar") << cmd::kCustomizeToolbar << QStringLiteral("Customize");
-  }
-
-  void optionsAndCustomizeOpenTheirSheets() {
-    QFETCH(int, command);
-    QFETCH(QString, caption);
+  // The Customize sheet is not modal: customize_test.cpp opens it by its command.
+  void optionsOpensItsSheet() {
+    const int command = cmd::kOptions;
+    const QString caption = QStringLiteral("Options");
     auto frame = ShownFrame();
     RecordingView view;
     view.handled = {cmd::kRefresh};
