@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -45,6 +46,24 @@ bool Enabled(CMainFrame& frame, int id) {
 std::vector<int> MainButtons(CMainFrame& frame) {
   return frame.toolBarManager().Buttons(frame.FindMainToolBar());
 }
+
+// Records the text a label holds each time it is painted.
+class PaintRecorder : public QObject {
+ public:
+  PaintRecorder(QLabel* label, QStringList& painted) : label_(label), painted_(painted) {
+    label->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint) painted_ << label_->text();
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+  QStringList& painted_;
+};
 
 }  // namespace
 
@@ -272,6 +291,38 @@ class FrameWindowTest : public QObject {
     QCOMPARE(frame->router().Action(cmd::kRefresh)->toolTip(), QStringLiteral("Refresh (F5)"));
   }
 
+  void theStatusTextIsPaintedWhileTheWindowIsBusy() {
+    // A directory scan on the GUI thread reports every 50 files; no event loop runs until it ends.
+    const std::string directory = std::string(std::getenv("PIXMERE_HOME")) + "busy";
+    QDir().mkpath(QString::fromStdString(directory));
+    for (int i = 0; i < 120; ++i) std::ofstream(directory + "/p" + std::to_string(i) + ".jpg") << "x";
+    auto frame = ShownFrame();
+    CProgressStatusBar* bar = frame->statusBarPane();
+    qint64 now = 1000;
+    bar->SetClock([&now] { return now; });
+    QStringList painted;
+    PaintRecorder recorder(bar->textPane(), painted);
+
+    // Reports far enough apart are each painted before the work goes on.
+    frame->document().catalogue().statusText = [&](const std::string& text) {
+      now += CProgressStatusBar::kImmediatePaintMs;
+      frame->SetStatusText(QString::fromStdString(text));
+    };
+    frame->document().SetDirectory(directory, true);
+    QCOMPARE(painted, (QStringList{"Scanning directory...", "Scanning directory... 0 files",
+                                   "Scanning directory... 50 files", "Scanning directory... 100 files", ""}));
+
+    // Within a burst the first is painted at once, the last once the loop runs again.
+    painted.clear();
+    now += CProgressStatusBar::kImmediatePaintMs;
+    frame->SetStatusText(QStringLiteral("Reading database..."));
+    frame->SetStatusText(QStringLiteral("Reading database... 50 lines"));
+    frame->SetStatusText(QStringLiteral("Reading database... 100 lines"));
+    QCOMPARE(painted, QStringList{"Reading database..."});
+    RunPosted();
+    QCOMPARE(painted.last(), QStringLiteral("Reading database... 100 lines"));
+  }
+
   void progressPaneFillsItsShare_data() {
     QTest::addColumn<int>("percent");
     QTest::addColumn<int>("filledOf48");
@@ -301,6 +352,12 @@ class FrameWindowTest : public QObject {
     const qreal scale = drawn.devicePixelRatio();
     if (filledOf48 > 0) QCOMPARE(drawn.pixelColor(int(1 * scale), y), highlight);
     if (filledOf48 < 48) QCOMPARE(drawn.pixelColor(int(48 * scale), y), face);
+    // Its frame is drawn whatever the value, as the count panes' is: at 0 % the pane is no gap.
+    const QImage count = frame->statusBarPane()->waitingPane()->grab().toImage();
+    const QColor border = count.pixelColor(0, count.height() / 2);
+    QVERIFY(border != face);
+    QCOMPARE(drawn.pixelColor(0, y), border);
+    QCOMPARE(drawn.pixelColor(drawn.width() - 1, y), border);
   }
 
   void countPanesShowTheirTexts() {
