@@ -79,6 +79,7 @@ class AppLifecycleTest : public QObject {
     CPixmereApp app(nullptr);
     QVERIFY(app.InitInstance());
     app.mainFrame()->setGeometry(60, 70, 500, 350);
+    const QRect placed = app.mainFrame()->frameGeometry();  // the placement is the outer rectangle
     bool dialogWasOpen = false;
     // As the signal's pipe wakes the event loop of the open About box.
     QTimer::singleShot(0, [&] {
@@ -90,8 +91,8 @@ class AppLifecycleTest : public QObject {
     QVERIFY(!app.mainFrame()->isVisible());
     app.ExitInstance(0);
     home_.Open();
-    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 60);
-    QCOMPARE(home_.settings().Get(settings::kWidth), 500);
+    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), placed.x());
+    QCOMPARE(home_.settings().Get(settings::kWidth), placed.width());
   }
 
  private:

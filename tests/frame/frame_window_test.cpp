@@ -389,20 +389,31 @@ class FrameWindowTest : public QObject {
     QVERIFY(frame->toolBarBreak(frame->directoryBar()));
   }
 
+  void theFirstRunPutsTheWholeWindowAtItsDefaultPlace() {
+    auto frame = ShownFrame();
+    // The platform frames the window: the placement is the frame's, title bar included.
+    QVERIFY(frame->frameGeometry() != frame->geometry());
+    QCOMPARE(frame->frameGeometry(), QRect(10, 10, 600, 400));
+  }
+
   void placementBarsAndButtonsSurviveARestart() {
     auto frame = ShownFrame();
     RunPosted();
     frame->setGeometry(100, 120, 500, 300);
+    const QRect outer = frame->frameGeometry();
     QToolBar* main = frame->FindMainToolBar();
     frame->addToolBar(Qt::BottomToolBarArea, main);
     frame->toolBarManager().InsertButton(main, 0, cmd::kRefresh);
     frame->statusBarPane()->hide();
     FrameHome::EndRun(frame);
 
-    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 100);
-    QCOMPARE(home_.settings().Get(settings::kWidth), 500);
-    frame = home_.MakeFrame();
+    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), outer.x());
+    QCOMPARE(home_.settings().Get(settings::kVerticalPosition), outer.y());
+    QCOMPARE(home_.settings().Get(settings::kWidth), outer.width());
+    QCOMPARE(home_.settings().Get(settings::kHeight), outer.height());
+    frame = ShownFrame();
     RunPosted();
+    QCOMPARE(frame->frameGeometry(), outer);
     QCOMPARE(frame->geometry(), QRect(100, 120, 500, 300));
     QCOMPARE(frame->toolBarArea(frame->FindMainToolBar()), Qt::BottomToolBarArea);
     QCOMPARE(MainButtons(*frame).front(), cmd::kRefresh);
@@ -454,13 +465,13 @@ class FrameWindowTest : public QObject {
     home_.settings().Set(settings::kVerticalPosition, -3000);
     auto frame = ShownFrame();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(screen.contains(frame->geometry().topLeft()),
+    QVERIFY2(screen.contains(frame->frameGeometry().topLeft()),
              qPrintable(QStringLiteral("%1,%2").arg(frame->x()).arg(frame->y())));
     FrameHome::EndRun(frame);
     QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 5000);
 
     frame = ShownFrame();
-    frame->setGeometry(40, 50, 400, 300);
+    frame->move(40, 50);  // where the user drags the title bar to
     FrameHome::EndRun(frame);
     QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 40);
     QCOMPARE(home_.settings().Get(settings::kVerticalPosition), 50);
@@ -474,6 +485,10 @@ class FrameWindowTest : public QObject {
         << QRect(1200, 100, 600, 400) << QRect(1200, 100, 600, 400);
     QTest::newRow("far left") << QRect(-5000, 100, 600, 400) << QRect(0, 100, 600, 400);
     QTest::newRow("above the top") << QRect(100, -500, 600, 400) << QRect(100, 0, 600, 400);
+    QTest::newRow("title bar just above the top") << QRect(100, -10, 600, 400) << QRect(100, 0, 600, 400);
+    QTest::newRow("only a sliver at the bottom") << QRect(100, 780, 600, 400) << QRect(100, 400, 600, 400);
+    QTest::newRow("title bar at the bottom, grabbable")
+        << QRect(100, 740, 600, 400) << QRect(100, 740, 600, 400);
     QTest::newRow("bigger than the screen") << QRect(-200, -200, 2000, 1500) << QRect(0, 0, 1280, 800);
     QTest::newRow("on the second screen") << QRect(1400, 100, 600, 400) << QRect(1400, 100, 600, 400);
     QTest::newRow("past the second screen") << QRect(9000, 9000, 600, 400) << QRect(1960, 368, 600, 400);
