@@ -14,6 +14,7 @@
 #include "frame/command_router.h"
 #include "frame/customize_sheet.h"
 #include "frame/directory_bar.h"
+#include "frame/frame_placement.h"
 #include "frame/options_sheet.h"
 #include "frame/pixmere_doc.h"
 #include "frame/progress_status_bar.h"
@@ -327,6 +328,10 @@ void CMainFrame::RunCustomize() {
   }
   customizeSheet_ = new CCustomizeSheet(*toolBars_, this);
   customizeSheet_->setAttribute(Qt::WA_DeleteOnClose);
+  // Over the pane rather than centred on the window, where it would cover the toolbars it edits.
+  const QPoint underTheBars = pane_->mapToGlobal(QPoint(24, 24));
+  customizeSheet_->move(
+      BroughtOnScreen(QRect(underTheBars, customizeSheet_->size()), ScreenAreas()).topLeft());
   customizeSheet_->show();
 }
 

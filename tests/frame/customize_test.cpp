@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -140,6 +141,10 @@ class CustomizeTest : public QObject {
     CCustomizeSheet* sheet = OpenByCommand(*frame);
     QVERIFY(sheet);
     QCOMPARE(sheet->parentWidget(), frame.get());
+    // It comes up over the pane, not over the toolbars it edits.
+    const QRect bars(main->mapToGlobal(QPoint(0, 0)), main->size());
+    QVERIFY(!sheetOpenedAt_.intersects(bars));
+    QVERIFY(frame->screen()->availableGeometry().contains(sheetOpenedAt_.topLeft()));
     // Asked again, the open sheet comes forward rather than a second one.
     frame->router().Action(cmd::kCustomizeToolbar)->trigger();
     QCOMPARE(frame->findChildren<CCustomizeSheet*>().size(), 1);
@@ -151,6 +156,10 @@ class CustomizeTest : public QObject {
     DragFromSheet(sheet, cmd::kOptions, main, EndOf(main));
     expected.push_back(cmd::kOptions);
     QCOMPARE(frame->toolBarManager().Buttons(main), expected);
+    // At the first run's size the directory list beside it gives way: no button folds away.
+    RunPosted();
+    for (QAction* action : main->actions())
+      QVERIFY2(main->widgetForAction(action)->isVisible(), qPrintable(action->text()));
 
     CloseSheet(sheet);
     QVERIFY(frame->findChildren<CCustomizeSheet*>().isEmpty());
@@ -372,9 +381,10 @@ class CustomizeTest : public QObject {
     return frame;
   }
 
-  // The sheet as the menu item opens it, set beside the window so that it covers no toolbar. The
-  // command returns with the sheet still open: the window goes on taking the sheet's drags.
-  static CCustomizeSheet* OpenByCommand(CMainFrame& frame) {
+  // The sheet as the menu item opens it, then set beside the window so that it covers nothing a
+  // test drops on. The command returns with the sheet still open: the window goes on taking the
+  // sheet's drags.
+  CCustomizeSheet* OpenByCommand(CMainFrame& frame) {
     bool returned = false;
     // Under a sheet run in a loop of its own the command would not return: end that loop.
     QTimer::singleShot(0, [&returned] {
@@ -384,6 +394,7 @@ class CustomizeTest : public QObject {
     returned = true;
     auto* sheet = frame.findChild<CCustomizeSheet*>();
     if (!sheet || !sheet->isVisible()) return nullptr;
+    sheetOpenedAt_ = sheet->frameGeometry();
     sheet->move(frame.frameGeometry().topRight() + QPoint(20, 0));
     if (!QTest::qWaitForWindowExposed(sheet)) qWarning("sheet not exposed");
     return sheet;
@@ -408,6 +419,7 @@ class CustomizeTest : public QObject {
 
   FrameHome home_;
   DragPlatform drags_;
+  QRect sheetOpenedAt_;
 };
 
 QTEST_MAIN(CustomizeTest)
