@@ -342,7 +342,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   closed_ = true;
   updateTimer_->stop();
-  delete customizeSheet_;
+  // Closed, not deleted: this may run inside a drag the sheet started (a signal, the socket).
+  if (customizeSheet_) customizeSheet_->close();
   if (savePlacementOnClose_) SavePlacement();
   SaveBars();
   if (pane_->currentWidget() == listPane_) SaveDirectoryBarVisibility();

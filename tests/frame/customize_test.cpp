@@ -223,6 +223,20 @@ class CustomizeTest : public QObject {
     CloseSheet(sheet);
   }
 
+  void closingTheWindowDuringADragSavesTheBarsAsTheyAre() {
+    auto frame = ShownFrame();
+    QToolBar* main = frame->FindMainToolBar();
+    CCustomizeSheet* sheet = OpenByCommand(*frame);
+    QVERIFY(sheet);
+    // As an ending signal or the socket's Exit would, while the drag loop runs.
+    QTimer::singleShot(0, frame.get(), [&frame] { frame->close(); });
+    DragEntry(main, 0, frame->listPane(), frame->listPane()->rect().center());
+    QVERIFY(!frame->isVisible());
+    FrameHome::EndRun(frame);
+    frame = home_.MakeFrame();
+    QCOMPARE(frame->toolBarManager().Buttons(frame->FindMainToolBar()), DefaultMainToolBar());
+  }
+
   void onlyButtonsAreTaken() {
     auto frame = ShownFrame();
     QToolBar* main = frame->FindMainToolBar();
