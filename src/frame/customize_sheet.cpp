@@ -71,10 +71,6 @@ CToolbarsPage::CToolbarsPage(CToolBarManager& manager, QWidget* parent)
       new_(new QPushButton(tr("&New..."), this)),
       reset_(new QPushButton(tr("&Reset"), this)),
       name_(new QLineEdit(this)) {
-  askName = [](QWidget* owner) {
-    return QInputDialog::getText(owner, tr("New Toolbar"), tr("Toolbar name:"), QLineEdit::Normal,
-                                 tr("Custom"));
-  };
   auto* listLabel = new QLabel(tr("&Toolbars:"), this);
   listLabel->setBuddy(list_);
   auto* nameLabel = new QLabel(tr("Toolbar na&me:"), this);
@@ -152,7 +148,10 @@ QToolBar* CToolbarsPage::Chosen() const {
 }
 
 void CToolbarsPage::AddToolBar() {
-  const QString name = askName(this).trimmed();
+  // Empty: cancelled.
+  const QString name =
+      QInputDialog::getText(this, tr("New Toolbar"), tr("Toolbar name:"), QLineEdit::Normal, tr("Custom"))
+          .trimmed();
   if (name.isEmpty()) return;
   manager_.NewToolBar(name);
   Fill();

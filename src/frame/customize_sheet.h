@@ -51,9 +51,6 @@ class CToolbarsPage : public QWidget {
   QPushButton* resetButton() const { return reset_; }
   QLineEdit* nameEdit() const { return name_; }
 
-  // The New... button's question; replaced by tests. Empty: cancelled.
-  std::function<QString(QWidget*)> askName;
-
  private:
   void Fill();
   QToolBar* Chosen() const;
