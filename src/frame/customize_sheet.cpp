@@ -11,16 +11,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "commands/command_table.h"
 #include "frame/button_images.h"
+#include "frame/drag_loop.h"
 #include "frame/toolbar_editing.h"
 #include "frame/toolbar_manager.h"
+#include "frame/toolbars_only_input.h"
 #include "resources/string_table.h"
 
 namespace pixmere {
@@ -54,7 +58,7 @@ void DraggableButton::mouseMoveEvent(QMouseEvent* event) {
   auto* drag = new QDrag(this);
   drag->setMimeData(MakeButtonMimeData(id_));
   drag->setPixmap(icon().pixmap(kButtonImageSize, kButtonImageSize));
-  drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  ExecDrag(drag, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 
 CToolbarsPage::CToolbarsPage(CToolBarManager& manager, QWidget* parent)
@@ -67,10 +71,6 @@ CToolbarsPage::CToolbarsPage(CToolBarManager& manager, QWidget* parent)
       new_(new QPushButton(tr("&New..."), this)),
       reset_(new QPushButton(tr("&Reset"), this)),
       name_(new QLineEdit(this)) {
-  askName = [](QWidget* owner) {
-    return QInputDialog::getText(owner, tr("New Toolbar"), tr("Toolbar name:"), QLineEdit::Normal,
-                                 tr("Custom"));
-  };
   auto* listLabel = new QLabel(tr("&Toolbars:"), this);
   listLabel->setBuddy(list_);
   auto* nameLabel = new QLabel(tr("Toolbar na&me:"), this);
@@ -108,9 +108,7 @@ CToolbarsPage::CToolbarsPage(CToolBarManager& manager, QWidget* parent)
   });
   connect(list_, &QListWidget::currentRowChanged, this, [this] {
     const QToolBar* bar = Chosen();
-    filling_ = true;
     name_->setText(bar ? bar->windowTitle() : QString());
-    filling_ = false;
     name_->setEnabled(bar != nullptr);
     reset_->setEnabled(bar != nullptr);
   });
@@ -118,9 +116,8 @@ CToolbarsPage::CToolbarsPage(CToolBarManager& manager, QWidget* parent)
     QToolBar* bar = Chosen();
     if (!bar || text.trimmed().isEmpty()) return;
     manager_.Rename(bar, text.trimmed());
-    filling_ = true;
+    const QScopedValueRollback<bool> filling(filling_, true);
     list_->currentItem()->setText(bar->windowTitle());
-    filling_ = false;
   });
   connect(reset_, &QPushButton::clicked, this, [this] {
     if (QToolBar* bar = Chosen()) manager_.Reset(bar);
@@ -131,14 +128,17 @@ CToolbarsPage::CToolbarsPage(CToolBarManager& manager, QWidget* parent)
 }
 
 void CToolbarsPage::Fill() {
-  filling_ = true;
+  // The list's own signals (a cleared list changes its current row) may run handlers while this
+  // runs: none of them may end the guard early, or an item shown half made hides its toolbar.
+  const QScopedValueRollback<bool> filling(filling_, true);
   list_->clear();
   for (QToolBar* bar : manager_.toolBars()) {
-    auto* item = new QListWidgetItem(bar->windowTitle(), list_);
+    // Made whole before the list holds it.
+    auto* item = new QListWidgetItem(bar->windowTitle());
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(bar->isHidden() ? Qt::Unchecked : Qt::Checked);
+    list_->addItem(item);
   }
-  filling_ = false;
 }
 
 QToolBar* CToolbarsPage::Chosen() const {
@@ -148,7 +148,10 @@ QToolBar* CToolbarsPage::Chosen() const {
 }
 
 void CToolbarsPage::AddToolBar() {
-  const QString name = askName(this).trimmed();
+  // Empty: cancelled.
+  const QString name =
+      QInputDialog::getText(this, tr("New Toolbar"), tr("Toolbar name:"), QLineEdit::Normal, tr("Custom"))
+          .trimmed();
   if (name.isEmpty()) return;
   manager_.NewToolBar(name);
   Fill();
@@ -217,10 +220,11 @@ void CButtonsPage::ShowCategory(int index) {
 
 CCustomizeSheet::CCustomizeSheet(CToolBarManager& manager, QWidget* parent)
     : QDialog(parent),
+      manager_(manager),
       tabs_(new QTabWidget(this)),
       toolbarsPage_(new CToolbarsPage(manager, tabs_)),
       buttonsPage_(new CButtonsPage(tabs_)),
-      editing_(new ToolBarEditing(manager)) {
+      editing_(new ToolBarEditing(manager, this)) {
   setWindowTitle(Text(kStrCustomizeCaption));
   tabs_->addTab(toolbarsPage_, Text(kStrToolbarsPage));
   tabs_->addTab(buttonsPage_, Text(kStrCustomizeToolbarPage));
@@ -232,8 +236,15 @@ CCustomizeSheet::CCustomizeSheet(CToolBarManager& manager, QWidget* parent)
   resize(460, 340);
 }
 
-CCustomizeSheet::~CCustomizeSheet() {
-  delete editing_;
+void CCustomizeSheet::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!windowHeld_) windowHeld_ = new ToolBarsOnlyInput(manager_.frame(), manager_, this);
+}
+
+void CCustomizeSheet::hideEvent(QHideEvent* event) {
+  delete windowHeld_;
+  windowHeld_ = nullptr;
+  QDialog::hideEvent(event);
 }
 
 }  // namespace pixmere

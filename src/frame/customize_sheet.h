@@ -16,6 +16,7 @@ namespace pixmere {
 
 class CToolBarManager;
 class ToolBarEditing;
+class ToolBarsOnlyInput;
 
 // A button of the customization sheet that the user drags onto a toolbar.
 class DraggableButton : public QToolButton {
@@ -49,9 +50,6 @@ class CToolbarsPage : public QWidget {
   QPushButton* newButton() const { return new_; }
   QPushButton* resetButton() const { return reset_; }
   QLineEdit* nameEdit() const { return name_; }
-
-  // The New... button's question; replaced by tests. Empty: cancelled.
-  std::function<QString(QWidget*)> askName;
 
  private:
   void Fill();
@@ -90,26 +88,32 @@ class CButtonsPage : public QWidget {
   QLabel* description_;
 };
 
-// The "Customize" sheet of the Customize Toolbar command (32821). While it is open the toolbars
-// take dropped buttons and lose those dragged off them. Made and run modally by the main frame;
-// GUI thread only.
+// The "Customize" sheet of the Customize Toolbar command (32821). While it is shown the toolbars
+// take dropped buttons and lose those dragged off them, and the rest of the window takes no input.
+// It is not modal, since a modal dialog keeps every drag from the toolbars it edits. Made by the
+// main frame, whose toolbars must outlive it; GUI thread only.
 class CCustomizeSheet : public QDialog {
   Q_OBJECT
 
  public:
   CCustomizeSheet(CToolBarManager& manager, QWidget* parent);
-  ~CCustomizeSheet() override;
 
   QTabWidget* tabs() const { return tabs_; }
   CToolbarsPage* toolbarsPage() const { return toolbarsPage_; }
   CButtonsPage* buttonsPage() const { return buttonsPage_; }
   ToolBarEditing* editing() const { return editing_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
+  CToolBarManager& manager_;
   QTabWidget* tabs_;
   CToolbarsPage* toolbarsPage_;
   CButtonsPage* buttonsPage_;
   ToolBarEditing* editing_;
+  ToolBarsOnlyInput* windowHeld_ = nullptr;
 };
 
 }  // namespace pixmere

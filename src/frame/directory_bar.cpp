@@ -17,8 +17,9 @@ namespace {
 
 constexpr const char* kBarTitle = "Choose Directory";
 constexpr const char* kMoreItem = "More...";
-// Wide enough for a usual path; the bar stretches the list when it has room.
-constexpr int kComboMinimumWidth = 300;
+// The bar stretches the list when it has room; on a full row the list gives way before the main
+// toolbar beside it folds its buttons away.
+constexpr int kComboMinimumWidth = 160;
 
 // A directory as the user sees it. Bytes that are not UTF-8 and control characters (a newline in
 // a name) both show as the replacement character, so that one item stays one line; the item keeps

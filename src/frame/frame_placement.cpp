@@ -1,5 +1,6 @@
 #include "frame/frame_placement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -15,25 +16,93 @@ bool MainWindowPlacement::IsMaximized() const {
   return window_.isMaximized();
 }
 
+namespace {
+
+// The window's frame: how far the outer rectangle reaches beyond the client area on each side.
+QMargins FrameOf(const QWidget& window) {
+  const QRect outer = window.frameGeometry();
+  const QRect client = window.geometry();
+  return QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                  outer.bottom() - client.bottom());
+}
+
+QSize SizeOf(const QMargins& margins) {
+  return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+}  // namespace
+
 WindowRect MainWindowPlacement::NormalRect() const {
   // Maximised or full screen, the normal geometry is the one to come back to.
-  const QRect rect = (window_.isMaximized() || window_.isMinimized() || window_.isFullScreen()) &&
-                             window_.normalGeometry().isValid()
-                         ? window_.normalGeometry()
-                         : window_.geometry();
+  const bool normal = !(window_.isMaximized() || window_.isMinimized() || window_.isFullScreen());
+  const QRect rect = !normal && window_.normalGeometry().isValid()
+                         ? window_.normalGeometry().marginsAdded(FrameOf(window_))
+                         : window_.frameGeometry();
   return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
 void MainWindowPlacement::SetNormalRect(const WindowRect& rect) {
   const QRect wanted(rect.left, rect.top, std::max(1, rect.right - rect.left),
                      std::max(1, rect.bottom - rect.top));
-  const QRect placed = BroughtOnScreen(wanted, ScreenAreas());
-  corrected_ = placed != wanted;
-  window_.setGeometry(placed);
+  placed_ = BroughtOnScreen(wanted, ScreenAreas());
+  corrected_ = placed_ != wanted;
+  // A move places the frame's corner, before the window manager has framed the window as after.
+  window_.move(placed_.topLeft());
+  OuterSize::Of(window_).Set(placed_.size());
 }
 
 void MainWindowPlacement::Resize(int width, int height) {
-  window_.resize(std::max(1, width), std::max(1, height));
+  OuterSize::Of(window_).Set(QSize(std::max(1, width), std::max(1, height)));
+}
+
+OuterSize::OuterSize(QWidget& window) : QObject(&window), window_(window) {
+  window.installEventFilter(this);
+}
+
+OuterSize& OuterSize::Of(QWidget& window) {
+  if (auto* existing = window.findChild<OuterSize*>(QString(), Qt::FindDirectChildrenOnly)) return *existing;
+  return *new OuterSize(window);
+}
+
+void OuterSize::Set(const QSize& outer) {
+  const QSize frame = SizeOf(FrameOf(window_));
+  const QSize client(std::max(1, outer.width() - frame.width()),
+                     std::max(1, outer.height() - frame.height()));
+  window_.resize(client);
+  // Framed already (shown under a window manager): the size is right as it is.
+  pending_ = frame.isNull();
+  outer_ = outer;
+  asked_ = window_.size();
+}
+
+bool OuterSize::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && pending_) {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::WindowStateChange:
+        ApplyWhenFramed();
+        break;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void OuterSize::ApplyWhenFramed() {
+  if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+  // Sized since by the user, a caller or the window manager: that size stands.
+  if (window_.size() != asked_) {
+    pending_ = false;
+    return;
+  }
+  const QSize frame = SizeOf(FrameOf(window_));
+  if (frame.isNull()) return;  // not framed yet, or never (no window manager)
+  pending_ = false;
+  window_.resize(std::max(1, outer_.width() - frame.width()), std::max(1, outer_.height() - frame.height()));
+  emit framed();
 }
 
 void MainWindowPlacement::ShowNormal() {
@@ -46,15 +115,15 @@ void MainWindowPlacement::ShowMaximized() {
 
 QRect BroughtOnScreen(const QRect& rect, const QList<QRect>& areas) {
   if (areas.isEmpty()) return rect;
-  // Reachable: a piece of the top edge (where the title bar is) at least this wide and tall lies
-  // on one screen, so the user can grab the window and move it.
+  // Reachable: the top edge, where the title bar starts, lies on one screen along at least this
+  // many pixels, with at least as many of the window below it on that screen, so that the user
+  // can grab the title bar and move the window.
   constexpr int kGrip = 48;
-  constexpr int kTitleHeight = 24;
-  const QRect titleStrip(rect.left(), rect.top(), rect.width(), kTitleHeight);
+  const int gripWidth = std::min(kGrip, rect.width());
+  const int gripHeight = std::min(kGrip, rect.height());
   for (const QRect& area : areas) {
-    const QRect shared = area.intersected(titleStrip);
-    if (shared.width() >= std::min(kGrip, rect.width()) &&
-        shared.height() >= std::min(kTitleHeight, rect.height()) / 2)
+    const int shared = std::min(rect.right(), area.right()) - std::max(rect.left(), area.left()) + 1;
+    if (shared >= gripWidth && rect.top() >= area.top() && rect.top() + gripHeight - 1 <= area.bottom())
       return rect;
   }
   // Onto the screen the rectangle is nearest to, keeping its size where it fits.

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QObject>
 #include <QRect>
 
 #include "settings/settings_store.h"
 
 class QMainWindow;
+class QWidget;
 
 // The main window's placement as the settings store sees a window, and the rule that brings a
-// window back on screen. GUI thread only.
+// window back on screen. A placement is the window's outer rectangle, its frame and title bar
+// included, as the user sees and moves it. GUI thread only.
 
 namespace pixmere {
 
@@ -25,15 +28,47 @@ class MainWindowPlacement : public PlacementWindow {
 
   // The last SetNormalRect had to move the rectangle to bring it on screen.
   bool corrected() const { return corrected_; }
+  // Where the last SetNormalRect put the window's outer rectangle.
+  const QRect& placed() const { return placed_; }
 
  private:
   QMainWindow& window_;
   bool corrected_ = false;
+  QRect placed_;
 };
 
-// The rectangle moved (and if need be shrunk) into the available area when less than a
-// comfortable part of it (the title bar and some of the window) lies on any of the areas; the
-// rectangle itself when it can be reached. areas empty: unchanged.
+// Sizes a window by its outer rectangle. Until the window manager has framed the window its frame
+// is unknown: the window takes the whole size for now, and once the frame is known (and unless the
+// window was sized otherwise since) it is made smaller by the frame. A child of the window; GUI
+// thread only.
+class OuterSize : public QObject {
+  Q_OBJECT
+
+ public:
+  // The window's own, made on first use.
+  static OuterSize& Of(QWidget& window);
+  void Set(const QSize& outer);
+
+ signals:
+  // The window was made smaller by the frame that became known after it was shown.
+  void framed();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  explicit OuterSize(QWidget& window);
+  void ApplyWhenFramed();
+
+  QWidget& window_;
+  QSize outer_;
+  QSize asked_;
+  bool pending_ = false;
+};
+
+// The rectangle moved (and if need be shrunk) into the available area when its top edge, where
+// the title bar is, cannot be grabbed on any of the areas; the rectangle itself when it can.
+// areas empty: unchanged.
 QRect BroughtOnScreen(const QRect& rect, const QList<QRect>& areas);
 
 // The available areas of every screen.

@@ -14,6 +14,7 @@
 #include "frame/command_router.h"
 #include "frame/customize_sheet.h"
 #include "frame/directory_bar.h"
+#include "frame/frame_placement.h"
 #include "frame/options_sheet.h"
 #include "frame/pixmere_doc.h"
 #include "frame/progress_status_bar.h"
@@ -105,7 +106,10 @@ CMainFrame::CMainFrame(const Setup& setup)
   router_->UpdateAll();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  // Before the toolbars it edits.
+  delete customizeSheet_;
+}
 
 void CMainFrame::SetApplicationTarget(CommandTarget* application) {
   router_->SetApplication(application);
@@ -315,8 +319,20 @@ void CMainFrame::RunOptions() {
 }
 
 void CMainFrame::RunCustomize() {
-  CCustomizeSheet sheet(*toolBars_, this);
-  sheet.exec();
+  // Shown, not run modally: a modal sheet would keep every drag from the toolbars it edits. The
+  // sheet holds the rest of the window itself, and a second request brings it forward.
+  if (customizeSheet_) {
+    customizeSheet_->raise();
+    customizeSheet_->activateWindow();
+    return;
+  }
+  customizeSheet_ = new CCustomizeSheet(*toolBars_, this);
+  customizeSheet_->setAttribute(Qt::WA_DeleteOnClose);
+  // Over the pane rather than centred on the window, where it would cover the toolbars it edits.
+  const QPoint underTheBars = pane_->mapToGlobal(QPoint(24, 24));
+  customizeSheet_->move(
+      BroughtOnScreen(QRect(underTheBars, customizeSheet_->size()), ScreenAreas()).topLeft());
+  customizeSheet_->show();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -326,6 +342,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   closed_ = true;
   updateTimer_->stop();
+  // Closed, not deleted: this may run inside a drag the sheet started (a signal, the socket).
+  if (customizeSheet_) customizeSheet_->close();
   if (savePlacementOnClose_) SavePlacement();
   SaveBars();
   if (pane_->currentWidget() == listPane_) SaveDirectoryBarVisibility();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@ class QTimer;
 
 namespace pixmere {
 
+class CCustomizeSheet;
 class CDirectoryBar;
 class CPixmereDoc;
 class CProgressStatusBar;
@@ -110,6 +112,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   QStackedWidget* pane_ = nullptr;
   QWidget* listPane_ = nullptr;
   QTimer* updateTimer_ = nullptr;
+  QPointer<CCustomizeSheet> customizeSheet_;
   CommandTarget* newsreaderLink_ = nullptr;
   bool savePlacementOnClose_ = true;
   QString statusText_;

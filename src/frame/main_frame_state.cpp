@@ -71,13 +71,21 @@ void CMainFrame::RestorePlacement() {
   MainWindowPlacement placement(*this);
   settings_.RestoreWindowPlacement(placement, kMainWindow, kMainWindowDefaultRect, false, true);
   placementCorrected_ = placement.corrected();
-  placementAtStart_ = geometry();
+  placementAtStart_ = placement.placed();
+  // The size the window manager's frame asks for once the window is shown is no change of the
+  // user's: the bars as they were at the start are taken again with it.
+  connect(&OuterSize::Of(*this), &OuterSize::framed, this, [this] {
+    if (barStateAtStart_) barStateAtStart_ = CurrentBarState();
+  });
 }
 
 void CMainFrame::SavePlacement() {
-  // A placement that was off every screen stays saved until the user moves the window.
-  if (placementCorrected_ && geometry() == placementAtStart_ && !isMaximized()) return;
   MainWindowPlacement placement(*this);
+  // A placement that was off every screen stays saved until the user moves the window.
+  const WindowRect now = placement.NormalRect();
+  if (placementCorrected_ && !isMaximized() &&
+      QRect(now.left, now.top, now.right - now.left, now.bottom - now.top) == placementAtStart_)
+    return;
   settings_.SaveWindowPlacement(placement, kMainWindow);
 }
 

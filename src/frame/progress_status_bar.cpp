@@ -2,14 +2,16 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 
 #include "resources/string_table.h"
 
 namespace pixmere {
 
-ProgressPane::ProgressPane(QWidget* parent) : QWidget(parent) {
+ProgressPane::ProgressPane(QWidget* parent) : QFrame(parent) {
   setFixedWidth(50);
-  setContentsMargins(1, 2, 1, 2);
+  setFrameShape(QFrame::StyledPanel);
+  setFrameShadow(QFrame::Sunken);
 }
 
 void ProgressPane::SetProgressPercent(int percent) {
@@ -22,9 +24,11 @@ int ProgressPane::FilledWidth() const {
   return static_cast<int>(std::clamp<long long>(width, 0, contentsRect().width()));
 }
 
-void ProgressPane::paintEvent(QPaintEvent*) {
+void ProgressPane::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
   QPainter painter(this);
-  const QRect inside = contentsRect();
+  // Inside the panel's line (the contents rectangle), one more pixel clear above and below.
+  const QRect inside = contentsRect().adjusted(0, 1, 0, -1);
   painter.fillRect(inside, palette().color(QPalette::Button));
   const int filled = FilledWidth();
   if (filled > 0)
@@ -46,11 +50,17 @@ QString CountText(int stringId, int count) {
   return QString::asprintf(LoadString(stringId), count);
 }
 
+qint64 SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 CProgressStatusBar::CProgressStatusBar(QWidget* parent)
     : QStatusBar(parent),
       textPane_(new QLabel(this)),
+      clock_(SteadyMilliseconds),
       progressPane_(new ProgressPane(this)),
       waitingPane_(MakeCountPane(this)),
       donePane_(MakeCountPane(this)) {
@@ -67,6 +77,12 @@ CProgressStatusBar::CProgressStatusBar(QWidget* parent)
 
 void CProgressStatusBar::SetStatusText(const QString& text) {
   textPane_->setText(text);
+  if (textPane_->isHidden()) return;  // a prompt covers it
+  const qint64 now = clock_();
+  if (paintedOnce_ && now - lastPaintAt_ < kImmediatePaintMs) return;  // the event loop paints it
+  paintedOnce_ = true;
+  lastPaintAt_ = now;
+  textPane_->repaint();
 }
 
 QString CProgressStatusBar::ShownText() const {

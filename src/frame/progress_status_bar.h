@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QWidget>
+#include <functional>
 
 // The main window's status bar: pane 0 the status text (action prompts cover it while they show),
 // pane 1 a progress bar of progressPercent, panes 2 and 3 the newsreader's waiting and done
@@ -10,8 +11,10 @@
 
 namespace pixmere {
 
-// Pane 1: the pane filled with the button colour, its left part with the highlight colour.
-class ProgressPane : public QWidget {
+// Pane 1: a sunken panel like the count panes, its inside filled with the button colour and its
+// left part with the highlight colour. The panel is drawn whatever the value, so that at 0 % the
+// pane still shows (the button colour is often the status bar's own).
+class ProgressPane : public QFrame {
   Q_OBJECT
 
  public:
@@ -35,9 +38,16 @@ class CProgressStatusBar : public QStatusBar {
  public:
   explicit CProgressStatusBar(QWidget* parent);
 
-  // The text pane 0 shows whenever no prompt covers it.
+  // The text pane 0 shows whenever no prompt covers it. It is painted at once, for it mostly
+  // reports work that holds the GUI thread (reading the catalogue, scanning a directory), where
+  // no paint would come until the work ends; within a burst of reports, at most one paint every
+  // kImmediatePaintMs, the rest from the event loop.
   void SetStatusText(const QString& text);
   QString StatusText() const { return textPane_->text(); }
+  QLabel* textPane() const { return textPane_; }
+  static constexpr qint64 kImmediatePaintMs = 50;
+  // Milliseconds of a steady clock; replaced by tests.
+  void SetClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
   // What pane 0 shows right now: the prompt of an action when one is shown, else the status text.
   QString ShownText() const;
 
@@ -51,6 +61,9 @@ class CProgressStatusBar : public QStatusBar {
 
  private:
   QLabel* textPane_;
+  std::function<qint64()> clock_;
+  qint64 lastPaintAt_ = 0;
+  bool paintedOnce_ = false;
   ProgressPane* progressPane_;
   QLabel* waitingPane_;
   QLabel* donePane_;

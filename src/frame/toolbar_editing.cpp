@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "commands/command_table.h"
+#include "frame/drag_loop.h"
 #include "frame/toolbar_manager.h"
 
 namespace pixmere {
@@ -28,7 +29,8 @@ int ButtonOfMimeData(const QMimeData* data) {
   return ok && HasButton(id) ? id : 0;
 }
 
-ToolBarEditing::ToolBarEditing(CToolBarManager& manager) : QObject(&manager), manager_(manager) {
+ToolBarEditing::ToolBarEditing(CToolBarManager& manager, QObject* parent)
+    : QObject(parent), manager_(manager) {
   for (QToolBar* bar : manager_.toolBars()) Watch(bar);
   // Buttons are remade whenever a toolbar changes, and toolbars may be added while editing.
   connect(&manager_, &CToolBarManager::toolBarsChanged, this, [this] {
@@ -162,7 +164,7 @@ void ToolBarEditing::StartDrag(QToolBar* bar, QWidget* button) {
   dragBar_ = bar;
   dragIndex_ = index;
   dropped_ = false;
-  drag->exec(Qt::MoveAction);
+  ExecDrag(drag, Qt::MoveAction, Qt::MoveAction);
   const bool dropped = dropped_;
   dragBar_ = nullptr;
   dragIndex_ = -1;

@@ -20,13 +20,13 @@ int ButtonOfMimeData(const QMimeData* data);
 
 // Editing the toolbars while the customization sheet is open: a button dropped on a toolbar is
 // inserted where it falls, a button dragged off a toolbar is removed (or moved, when it lands on a
-// toolbar), and clicking a toolbar button does not run its command. Lives as long as the sheet;
-// GUI thread only.
+// toolbar), and clicking a toolbar button does not run its command. Owned by the sheet, which the
+// toolbars outlive; GUI thread only.
 class ToolBarEditing : public QObject {
   Q_OBJECT
 
  public:
-  explicit ToolBarEditing(CToolBarManager& manager);
+  ToolBarEditing(CToolBarManager& manager, QObject* parent);
   ~ToolBarEditing() override;
 
   // Where a drop at pos (toolbar coordinates) goes: before the entry under it, else at the end.

@@ -29,6 +29,7 @@ class CToolBarManager : public QObject {
   // A new, empty toolbar the user asked for, docked on the top edge.
   QToolBar* NewToolBar(const QString& name);
 
+  QMainWindow* frame() const { return frame_; }
   const std::vector<QToolBar*>& toolBars() const { return bars_; }
   QToolBar* MainToolBar() const;
   int BarIdOf(const QToolBar* bar) const;

@@ -155,6 +155,7 @@ class AppLifecycleTest : public QObject {
     CPixmereApp app(nullptr);
     QVERIFY(app.InitInstance());
     app.mainFrame()->setGeometry(60, 70, 500, 350);
+    const QRect placed = app.mainFrame()->frameGeometry();  // the placement is the outer rectangle
     bool dialogWasOpen = false;
     bool closedBySignal = true;
     // The signal comes while the About box is open, and ends its event loop too.
@@ -178,8 +179,8 @@ class AppLifecycleTest : public QObject {
     QVERIFY(!app.mainFrame()->isVisible());
     app.ExitInstance(0);
     home_.Open();
-    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 60);
-    QCOMPARE(home_.settings().Get(settings::kWidth), 500);
+    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), placed.x());
+    QCOMPARE(home_.settings().Get(settings::kWidth), placed.width());
   }
 
  private:

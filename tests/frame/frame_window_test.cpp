@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -45,6 +46,24 @@ bool Enabled(CMainFrame& frame, int id) {
 std::vector<int> MainButtons(CMainFrame& frame) {
   return frame.toolBarManager().Buttons(frame.FindMainToolBar());
 }
+
+// Records the text a label holds each time it is painted.
+class PaintRecorder : public QObject {
+ public:
+  PaintRecorder(QLabel* label, QStringList& painted) : label_(label), painted_(painted) {
+    label->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint) painted_ << label_->text();
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+  QStringList& painted_;
+};
 
 }  // namespace
 
@@ -127,16 +146,10 @@ class FrameWindowTest : public QObject {
     frame->router().SetActiveView(nullptr);
   }
 
-  void optionsAndCustomizeOpenTheirSheets_data() {
-    QTest::addColumn<int>("command");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("Options") << cmd::kOptions << QStringLiteral("Options");
-    QTest::newRow("Customize Toolbar") << cmd::kCustomizeToolbar << QStringLiteral("Customize");
-  }
-
-  void optionsAndCustomizeOpenTheirSheets() {
-    QFETCH(int, command);
-    QFETCH(QString, caption);
+  // The Customize sheet is not modal: customize_test.cpp opens it by its command.
+  void optionsOpensItsSheet() {
+    const int command = cmd::kOptions;
+    const QString caption = QStringLiteral("Options");
     auto frame = ShownFrame();
     RecordingView view;
     view.handled = {cmd::kRefresh};
@@ -278,6 +291,38 @@ class FrameWindowTest : public QObject {
     QCOMPARE(frame->router().Action(cmd::kRefresh)->toolTip(), QStringLiteral("Refresh (F5)"));
   }
 
+  void theStatusTextIsPaintedWhileTheWindowIsBusy() {
+    // A directory scan on the GUI thread reports every 50 files; no event loop runs until it ends.
+    const std::string directory = std::string(std::getenv("PIXMERE_HOME")) + "busy";
+    QDir().mkpath(QString::fromStdString(directory));
+    for (int i = 0; i < 120; ++i) std::ofstream(directory + "/p" + std::to_string(i) + ".jpg") << "x";
+    auto frame = ShownFrame();
+    CProgressStatusBar* bar = frame->statusBarPane();
+    qint64 now = 1000;
+    bar->SetClock([&now] { return now; });
+    QStringList painted;
+    PaintRecorder recorder(bar->textPane(), painted);
+
+    // Reports far enough apart are each painted before the work goes on.
+    frame->document().catalogue().statusText = [&](const std::string& text) {
+      now += CProgressStatusBar::kImmediatePaintMs;
+      frame->SetStatusText(QString::fromStdString(text));
+    };
+    frame->document().SetDirectory(directory, true);
+    QCOMPARE(painted, (QStringList{"Scanning directory...", "Scanning directory... 0 files",
+                                   "Scanning directory... 50 files", "Scanning directory... 100 files", ""}));
+
+    // Within a burst the first is painted at once, the last once the loop runs again.
+    painted.clear();
+    now += CProgressStatusBar::kImmediatePaintMs;
+    frame->SetStatusText(QStringLiteral("Reading database..."));
+    frame->SetStatusText(QStringLiteral("Reading database... 50 lines"));
+    frame->SetStatusText(QStringLiteral("Reading database... 100 lines"));
+    QCOMPARE(painted, QStringList{"Reading database..."});
+    RunPosted();
+    QCOMPARE(painted.last(), QStringLiteral("Reading database... 100 lines"));
+  }
+
   void progressPaneFillsItsShare_data() {
     QTest::addColumn<int>("percent");
     QTest::addColumn<int>("filledOf48");
@@ -307,6 +352,12 @@ class FrameWindowTest : public QObject {
     const qreal scale = drawn.devicePixelRatio();
     if (filledOf48 > 0) QCOMPARE(drawn.pixelColor(int(1 * scale), y), highlight);
     if (filledOf48 < 48) QCOMPARE(drawn.pixelColor(int(48 * scale), y), face);
+    // Its frame is drawn whatever the value, as the count panes' is: at 0 % the pane is no gap.
+    const QImage count = frame->statusBarPane()->waitingPane()->grab().toImage();
+    const QColor border = count.pixelColor(0, count.height() / 2);
+    QVERIFY(border != face);
+    QCOMPARE(drawn.pixelColor(0, y), border);
+    QCOMPARE(drawn.pixelColor(drawn.width() - 1, y), border);
   }
 
   void countPanesShowTheirTexts() {
@@ -338,20 +389,31 @@ class FrameWindowTest : public QObject {
     QVERIFY(frame->toolBarBreak(frame->directoryBar()));
   }
 
+  void theFirstRunPutsTheWholeWindowAtItsDefaultPlace() {
+    auto frame = ShownFrame();
+    // The platform frames the window: the placement is the frame's, title bar included.
+    QVERIFY(frame->frameGeometry() != frame->geometry());
+    QCOMPARE(frame->frameGeometry(), QRect(10, 10, 600, 400));
+  }
+
   void placementBarsAndButtonsSurviveARestart() {
     auto frame = ShownFrame();
     RunPosted();
     frame->setGeometry(100, 120, 500, 300);
+    const QRect outer = frame->frameGeometry();
     QToolBar* main = frame->FindMainToolBar();
     frame->addToolBar(Qt::BottomToolBarArea, main);
     frame->toolBarManager().InsertButton(main, 0, cmd::kRefresh);
     frame->statusBarPane()->hide();
     FrameHome::EndRun(frame);
 
-    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 100);
-    QCOMPARE(home_.settings().Get(settings::kWidth), 500);
-    frame = home_.MakeFrame();
+    QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), outer.x());
+    QCOMPARE(home_.settings().Get(settings::kVerticalPosition), outer.y());
+    QCOMPARE(home_.settings().Get(settings::kWidth), outer.width());
+    QCOMPARE(home_.settings().Get(settings::kHeight), outer.height());
+    frame = ShownFrame();
     RunPosted();
+    QCOMPARE(frame->frameGeometry(), outer);
     QCOMPARE(frame->geometry(), QRect(100, 120, 500, 300));
     QCOMPARE(frame->toolBarArea(frame->FindMainToolBar()), Qt::BottomToolBarArea);
     QCOMPARE(MainButtons(*frame).front(), cmd::kRefresh);
@@ -403,13 +465,13 @@ class FrameWindowTest : public QObject {
     home_.settings().Set(settings::kVerticalPosition, -3000);
     auto frame = ShownFrame();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(screen.contains(frame->geometry().topLeft()),
+    QVERIFY2(screen.contains(frame->frameGeometry().topLeft()),
              qPrintable(QStringLiteral("%1,%2").arg(frame->x()).arg(frame->y())));
     FrameHome::EndRun(frame);
     QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 5000);
 
     frame = ShownFrame();
-    frame->setGeometry(40, 50, 400, 300);
+    frame->move(40, 50);  // where the user drags the title bar to
     FrameHome::EndRun(frame);
     QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), 40);
     QCOMPARE(home_.settings().Get(settings::kVerticalPosition), 50);
@@ -423,6 +485,10 @@ class FrameWindowTest : public QObject {
         << QRect(1200, 100, 600, 400) << QRect(1200, 100, 600, 400);
     QTest::newRow("far left") << QRect(-5000, 100, 600, 400) << QRect(0, 100, 600, 400);
     QTest::newRow("above the top") << QRect(100, -500, 600, 400) << QRect(100, 0, 600, 400);
+    QTest::newRow("title bar just above the top") << QRect(100, -10, 600, 400) << QRect(100, 0, 600, 400);
+    QTest::newRow("only a sliver at the bottom") << QRect(100, 780, 600, 400) << QRect(100, 400, 600, 400);
+    QTest::newRow("title bar at the bottom, grabbable")
+        << QRect(100, 740, 600, 400) << QRect(100, 740, 600, 400);
     QTest::newRow("bigger than the screen") << QRect(-200, -200, 2000, 1500) << QRect(0, 0, 1280, 800);
     QTest::newRow("on the second screen") << QRect(1400, 100, 600, 400) << QRect(1400, 100, 600, 400);
     QTest::newRow("past the second screen") << QRect(9000, 9000, 600, 400) << QRect(1960, 368, 600, 400);
