@@ -26,6 +26,11 @@ std::optional<struct stat> StatOf(const std::string& path) {
   return st;
 }
 
+// The file, or what a link names, exists; a link to nothing is a picture that is gone.
+bool PictureIsThere(const std::string& path) {
+  return StatOf(path).has_value();
+}
+
 bool Earlier(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
@@ -52,6 +57,11 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
                                                             const ThumbnailOptions& options,
                                                             ThumbnailOutcome* outcome) const {
   const std::string thumbPath = ThumbnailPathOf(path);
+  if (!PictureIsThere(path)) {
+    // A file that is gone has no thumbnail, not even one left beside it from earlier.
+    if (outcome) *outcome = ThumbnailOutcome::Failed;
+    return nullptr;
+  }
   ThumbnailOutcome how = ThumbnailOutcome::Reused;
   std::unique_ptr<Picture> thumb;
   if (!IsOlderThanPicture(thumbPath, path)) thumb = LoadIfBoxSized(thumbPath, options);
@@ -69,7 +79,8 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
 
 bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth,
                                          int boxHeight) const {
-  if (!IsUsableBox(boxWidth, boxHeight)) return false;
+  // Nothing to wait for, and a ".thu" of the generic icon beside nothing would only be litter.
+  if (!IsUsableBox(boxWidth, boxHeight) || !PictureIsThere(path)) return false;
   try {
     WaitUntilReadable(path, wait_);
     // Taken before decoding: if the picture changes while it is decoded, the thumbnail must

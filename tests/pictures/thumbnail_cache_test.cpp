@@ -239,6 +239,24 @@ TEST_F(ThumbnailCacheTest, AThumbnailThatCannotBeWrittenGivesNothing) {
   EXPECT_EQ(Thumbnail(path, &outcome, {0, 64, true}), nullptr) << "no box, no thumbnail";
 }
 
+// A file that is gone is not waited for and gets no ".thu" beside nothing; one left there from
+// earlier is not shown for it.
+TEST_F(ThumbnailCacheTest, AMissingPictureGetsNoThumbnailAndIsNotWaitedFor) {
+  const std::string orphan = Path("gone-with-thumbnail.jpg");
+  ASSERT_EQ(SolidPicture(Picture::Format::Jpeg, 64, 64, kBlue).SaveToFile(ThumbnailPathOf(orphan)), 0);
+  ASSERT_EQ(::symlink("nowhere.jpg", Path("dangling.jpg").c_str()), 0);
+  for (const std::string& path : {Path("never-there.jpg"), Path("dangling.jpg"), orphan}) {
+    ThumbnailOutcome outcome{};
+    EXPECT_EQ(Thumbnail(path, &outcome), nullptr) << path;
+    EXPECT_EQ(outcome, ThumbnailOutcome::Failed) << path;
+    EXPECT_FALSE(cache_.RenderThumbnailFile(path, ThumbnailPathOf(path), 64, 64)) << path;
+  }
+  EXPECT_TRUE(waits_.empty());
+  EXPECT_FALSE(Exists(Path("never-there.jpg.thu")));
+  EXPECT_FALSE(Exists(Path("dangling.jpg.thu")));
+  EXPECT_TRUE(Exists(ThumbnailPathOf(orphan))) << "another program's leftovers are not ours to delete";
+}
+
 TEST_F(ThumbnailCacheTest, ALockedPictureIsWaitedForAndThenDecodedAnyway) {
   const std::string path = MakePicture("busy.bmp", 64, 64, kRed);
   const int writer = ::open(path.c_str(), O_RDONLY);
