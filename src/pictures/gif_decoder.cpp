@@ -39,18 +39,42 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 constexpr uint64_t kFreePixels = uint64_t{1} << 24;
 constexpr uint64_t kPixelsPerByte = 4096;
 
-struct MemoryInput {
+// The file's bytes as giflib reads them. Inside the first image's data it also mends an end that
+// comes too soon: giflib asks for the closing zero-length block after the last row and reports an
+// error when it is missing, although that row has been decoded. Data blocks are a size byte and
+// then that many bytes, and giflib reads them in that pattern; so a size byte that would run past
+// the end of the file is cut to what is left (a trailer right after the data becomes the closing
+// block), and the end of the file itself reads as one closing block. A file cut inside its data
+// then fails only on the first row whose codes are missing.
+struct GifInput {
   const uint8_t* data;
   size_t size;
   size_t offset;
+  bool inImageData = false;  // set once the first image's descriptor has been read
+  bool sizeByteNext = true;  // inside the image data: the next read is a block's size byte
+  bool endGiven = false;     // the closing block standing for the end of the file was given
 };
 
-int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
-  auto* input = static_cast<MemoryInput*>(gif->UserData);
+int ReadInput(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* input = static_cast<GifInput*>(gif->UserData);
   if (length <= 0) return 0;
-  const size_t count = std::min(static_cast<size_t>(length), input->size - input->offset);
+  const size_t left = input->size - input->offset;
+  const size_t count = std::min(static_cast<size_t>(length), left);
   std::memcpy(buffer, input->data + input->offset, count);
   input->offset += count;
+  if (!input->inImageData) return static_cast<int>(count);
+  if (input->sizeByteNext && length == 1) {
+    if (count == 0) {
+      if (input->endGiven) return 0;
+      input->endGiven = true;
+      buffer[0] = 0;
+      return 1;
+    }
+    buffer[0] = static_cast<GifByteType>(std::min<size_t>(buffer[0], left - 1));
+    input->sizeByteNext = buffer[0] == 0;
+    return 1;
+  }
+  input->sizeByteNext = true;
   return static_cast<int>(count);
 }
 
@@ -140,10 +164,11 @@ std::vector<int> RowOrder(int height, bool interlaced) {
 
 bool DecodeGif(const uint8_t* data, size_t size, Picture& picture) {
   if (data == nullptr || !HasGifSignature(data, size)) return false;
-  MemoryInput input{data, size, 0};
+  GifInput input{data, size, 0};
   int error = 0;
-  GifHandle gif(DGifOpen(&input, ReadFromMemory, &error));
+  GifHandle gif(DGifOpen(&input, ReadInput, &error));
   if (!gif || !ReadUpToFirstImage(gif.get())) return false;
+  input.inImageData = true;
 
   const GifImageDesc& image = gif->Image;
   const ColorMapObject* globalMap = gif->SColorMap;
