@@ -30,8 +30,10 @@ struct BmpLayout {
 inline constexpr uint64_t kMaxBmpPixels = uint64_t{1} << 28;
 
 // False for anything but a BMP this program decodes: a damaged or hostile header, an unknown
-// header size, a compression it does not read (embedded JPEG or PNG, Huffman, RLE24), sizes or
-// offsets past the file's end, a colour table the file does not hold.
+// header size, a compression it does not read (embedded JPEG or PNG, Huffman, RLE24), offsets
+// past the file's end, a colour table the file does not hold. Whether the pixels are all there is
+// the decoder's to find out: the size fields are no reason to refuse unless no file could be that
+// large.
 bool ReadBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout);
 
 }  // namespace pixmere
