@@ -69,8 +69,8 @@ bool PlausibleDensity(uint32_t x, uint32_t y) {
 
 }  // namespace
 
-bool ReadBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
-  if (data == nullptr || size < kFileHeaderSize + 12) return false;
+bool ReadBmpLayout(const uint8_t* data, size_t size, uint64_t fileSize, BmpLayout& layout) {
+  if (data == nullptr || size < kFileHeaderSize + 12 || size > fileSize) return false;
   if (data[0] != 'B' || data[1] != 'M') return false;
   // Less than the file holds is common too (some OS/2 writers store the headers' size there).
   if (Le32(data + 2) > kLargestClaim) return false;
@@ -143,7 +143,7 @@ bool ReadBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
   if (layout.topDown && headerSize == 12) return false;
 
   const size_t tableStart = kFileHeaderSize + headerSize + maskBytes;
-  if (tableStart > size || pixelOffset < tableStart || pixelOffset >= size) return false;
+  if (tableStart > size || pixelOffset < tableStart || pixelOffset >= fileSize) return false;
 
   if (layout.compression == BmpCompression::BitFields) {
     // Right after a 40-byte header, or in the same place inside a longer one.
@@ -171,7 +171,7 @@ bool ReadBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
     // as fit before the pixels (a short table).
     if (coloursUsed > room) return false;
     const size_t count = std::min(coloursUsed != 0 ? static_cast<size_t>(coloursUsed) : room, full);
-    if (count == 0) return false;
+    if (count == 0 || tableStart + count * entrySize > size) return false;
     layout.colourTable.resize(count);
     const uint8_t* entry = data + tableStart;
     for (size_t i = 0; i < count; ++i, entry += entrySize) {

@@ -34,6 +34,12 @@ inline constexpr uint64_t kMaxBmpPixels = uint64_t{1} << 28;
 // past the file's end, a colour table the file does not hold. Whether the pixels are all there is
 // the decoder's to find out: the size fields are no reason to refuse unless no file could be that
 // large.
-bool ReadBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout);
+// head holds the file's first bytes, up to the pixel offset or kBmpHeadBytes, whichever is less;
+// fileSize is the whole file's.
+bool ReadBmpLayout(const uint8_t* head, size_t headSize, uint64_t fileSize, BmpLayout& layout);
+
+// The most any file's headers, bit masks and colour table take: the longest info header, four
+// masks and 256 colours.
+inline constexpr size_t kBmpHeadBytes = 14 + 124 + 16 + 256 * 4;
 
 }  // namespace pixmere

@@ -83,6 +83,9 @@ bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::str
   if (!IsUsableBox(boxWidth, boxHeight) || !PictureIsThere(path)) return false;
   try {
     WaitUntilReadable(path, wait_);
+    // A picture its writer still holds is not there yet, and cannot be read (LoadPicture waits
+    // for the lock too): its icon now would be kept as the thumbnail of the finished picture.
+    if (IsBeingWritten(path)) return false;
     // Taken before decoding: if the picture changes while it is decoded, the thumbnail must
     // still count as older than it.
     const auto pictureStat = StatOf(path);

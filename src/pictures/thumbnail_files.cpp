@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "base/file_helpers.h"
@@ -24,6 +25,14 @@ bool IsReadableNow(const std::string& path) {
   const bool readable = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
   ::close(fd);  // closing drops the lock
   return readable;
+}
+
+bool IsBeingWritten(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 void WaitUntilReadable(const std::string& path, const WaitFunction& wait) {

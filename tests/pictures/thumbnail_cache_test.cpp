@@ -257,20 +257,37 @@ TEST_F(ThumbnailCacheTest, AMissingPictureGetsNoThumbnailAndIsNotWaitedFor) {
   EXPECT_TRUE(Exists(ThumbnailPathOf(orphan))) << "another program's leftovers are not ours to delete";
 }
 
-TEST_F(ThumbnailCacheTest, ALockedPictureIsWaitedForAndThenDecodedAnyway) {
+// A picture the newsreader is still writing is waited for; while it stays locked it is not there
+// yet, so it gets no thumbnail at all: its icon would be kept as the thumbnail of the picture.
+TEST_F(ThumbnailCacheTest, ALockedPictureIsWaitedForAndGetsNoThumbnailUntilItIsWritten) {
   const std::string path = MakePicture("busy.bmp", 64, 64, kRed);
   const int writer = ::open(path.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(writer, LOCK_EX), 0);
   ThumbnailOutcome outcome{};
-  const auto thumb = Thumbnail(path, &outcome);
-  ::close(writer);
+  EXPECT_EQ(Thumbnail(path, &outcome), nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Failed);
   EXPECT_EQ(waits_.size(), 5u);
-  ASSERT_NE(thumb, nullptr);
-  EXPECT_TRUE(Near(*thumb, 32, 32, kRed));
+  EXPECT_FALSE(Exists(ThumbnailPathOf(path)));
 
+  ::close(writer);
   waits_.clear();
-  ASSERT_TRUE(cache_.RenderThumbnailFile(path, Path("again.thu"), 64, 64));
+  const auto thumb = Thumbnail(path, &outcome);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Made);
+  EXPECT_TRUE(Near(*thumb, 32, 32, kRed));
   EXPECT_TRUE(waits_.empty()) << "no waiting once the lock is gone";
+}
+
+// A file that cannot be opened at all is not being written: after the wait it gets its icon.
+TEST_F(ThumbnailCacheTest, AFileWithoutReadPermissionGetsItsIcon) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  const std::string path = MakePicture("private.bmp", 64, 64, kRed);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  ThumbnailOutcome outcome{};
+  const auto thumb = Thumbnail(path, &outcome);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Made);
+  EXPECT_FALSE(Near(*thumb, 32, 32, kRed));
 }
 
 }  // namespace
