@@ -27,10 +27,10 @@ std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path) {
     ::close(fd);
     return nullptr;
   }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (size > kChunkSize) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   // Allocated here, so that reading never allocates: the decoders read from inside C libraries,
   // which an exception must not cross.
-  const auto size = static_cast<uint64_t>(st.st_size);
   std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[std::clamp<uint64_t>(size, 1, kChunkSize)]);
   std::unique_ptr<PictureFile> file(chunk ? new (std::nothrow) PictureFile(fd, size, std::move(chunk))
                                           : nullptr);
@@ -78,9 +78,10 @@ void PictureFile::Skip(uint64_t n) {
 }
 
 bool PictureFile::Rewind() {
-  if (chunkStart_ == 0 && chunkLength_ > 0) {
-    // The file's first chunk is still held: a second decoder starts from it without a read.
-    chunkGiven_ = false;
+  if (chunkStart_ == 0) {
+    // Nothing read yet, or the file's first chunk still held: a decoder starts from it without a
+    // read, the second one after a fallback too.
+    chunkGiven_ = chunkLength_ == 0;
     return true;
   }
   chunkStart_ = 0;

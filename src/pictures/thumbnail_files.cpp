@@ -35,16 +35,17 @@ bool IsBeingWritten(const std::string& path) {
   return held;
 }
 
-void WaitUntilReadable(const std::string& path, const WaitFunction& wait) {
+bool WaitUntilReadable(const std::string& path, const WaitFunction& wait) {
   constexpr int kAttempts = 5;
   constexpr std::chrono::milliseconds kPause(500);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (IsReadableNow(path)) return;
+    if (IsReadableNow(path)) return true;
     if (wait)
       wait(kPause);
     else
       std::this_thread::sleep_for(kPause);
   }
+  return false;
 }
 
 }  // namespace pixmere

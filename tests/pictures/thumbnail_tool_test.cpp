@@ -133,8 +133,8 @@ TEST_F(ThumbnailTool, HugeFilesAreNotReadWhole) {
   const auto thumb = LoadPicture(huge + "red.jpg.thu", nullptr);
   ASSERT_NE(thumb, nullptr);
   const uint8_t* centre = thumb->row(32) + 32 * 3;
-  EXPECT_GT(centre[2], 200) << "the picture, not the icon of a file that could not be read";
-  EXPECT_LT(centre[1], 60);
+  EXPECT_GT(int{centre[2]}, 200) << "the picture, not the icon of a file that could not be read";
+  EXPECT_LT(int{centre[1]}, 60);
   for (const char* name : {"red.jpg", "zeros1.jpg", "zeros2.jpg", "zeros3.jpg"})
     ::unlink((huge + name).c_str());
 }
