@@ -83,6 +83,11 @@ void ConvertMaskedRow(const uint8_t* source, int width, int bits, const ChannelS
   }
 }
 
+// The bytes of one stored row without its padding.
+size_t RowBytes(const BmpLayout& layout) {
+  return (static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bitsPerPixel) + 7) / 8;
+}
+
 // The rows, read one at a time: 1, 4, 8 and 24 bits straight into the picture, the other depths
 // through one row of their own.
 bool DecodeRows(const BmpLayout& layout, ByteReader& reader, Picture& picture) {
@@ -90,7 +95,7 @@ bool DecodeRows(const BmpLayout& layout, ByteReader& reader, Picture& picture) {
   const int height = layout.height;
   const int bits = layout.bitsPerPixel;
   const size_t stride = Picture::StrideFor(width, bits);
-  const size_t rowBytes = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8;
+  const size_t rowBytes = RowBytes(layout);
   const bool direct = bits == 1 || bits == 4 || bits == 8 || bits == 24;
   std::vector<uint8_t> line(direct ? 0 : rowBytes);
 
@@ -131,10 +136,17 @@ bool DecodeBmp(ByteSource& source, Picture& picture) {
   BmpLayout layout;
   if (!ReadBmpLayout(head, headSize, source.size(), layout) || layout.pixelOffset < headSize) return false;
   reader.Skip(layout.pixelOffset - headSize);
+  const bool coded = layout.compression == BmpCompression::Rle8 || layout.compression == BmpCompression::Rle4;
+  // Rows the file is too short to hold fail before the picture is allocated (the last row's
+  // padding may be missing).
+  const uint64_t rowsSize = static_cast<uint64_t>(Picture::StrideFor(layout.width, layout.bitsPerPixel)) *
+                                static_cast<uint64_t>(layout.height - 1) +
+                            RowBytes(layout);
+  if (!coded && rowsSize > source.size() - layout.pixelOffset) return false;
 
   Picture decoded(Picture::Format::Bmp, layout.width, layout.height, PictureDepth(layout.bitsPerPixel));
   bool done = false;
-  if (layout.compression == BmpCompression::Rle8 || layout.compression == BmpCompression::Rle4) {
+  if (coded) {
     done =
         ExpandBmpRle(reader, layout.compression == BmpCompression::Rle4, layout.colourTable.size(), decoded);
   } else {
