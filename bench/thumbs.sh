@@ -3,20 +3,22 @@
 # 200 photo-like 1920 x 1080 JPEGs made afresh by thumbs_make_pictures:
 #   1. all cores: pixmere-thumbs, vipsthumbnail --size 64x64 and mogrify -sample 64x64, the
 #      last two fed 14 files at a time through xargs -P $(nproc);
-#   2. one core: pixmere-thumbs -j 1 against a full djpeg decode of every picture.
+#   2. one core: pixmere-thumbs -j 1 against a full djpeg decode of every picture;
+#   3. the peak memory of one run over the 200 pictures, and of one over three sparse 4 GB files
+#      named .jpg (which hold no picture and must cost next to nothing).
 # Usage: bench/thumbs.sh [BUILD_DIR] [RUNS]    (BUILD_DIR holds pixmere-thumbs and
 # thumbs_make_pictures; default build-thumbs beside this script's folder)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build-thumbs}" && pwd)
 runs=${2:-10}
-for tool in hyperfine vipsthumbnail mogrify djpeg taskset; do
+for tool in hyperfine vipsthumbnail mogrify djpeg taskset truncate; do
   command -v "$tool" >/dev/null || { echo "thumbs.sh: $tool is not installed" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pixmere-thumbs-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
-mkdir -p "$work/pics" "$work/vips" "$work/magick" "$work/config" "$work/data"
+mkdir -p "$work/pics" "$work/vips" "$work/magick" "$work/config" "$work/data" "$work/huge"
 # A private settings home: the defaults (64 x 64, thumbnails kept), nothing of the user's touched.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 "$build/thumbs_make_pictures" "$work/pics" 200 1920 1080
@@ -41,3 +43,12 @@ echo
 echo "files per second:        median    best"
 tail -q -n +2 "$work/all.csv" "$work/one.csv" |
   awk -F, '{ printf "  %-22s %7.0f %7.0f\n", $1, 200 / $4, 200 / $7 }'
+
+# Peak resident memory in MB of one pixmere-thumbs run over a directory.
+peak() {
+  /usr/bin/time -f %M "$build/pixmere-thumbs" "$1" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
+}
+rm -f "$pics"/*.thu
+for i in 1 2 3; do truncate -s 4G "$work/huge/zeros$i.jpg"; done
+echo
+echo "peak memory:             200 pictures $(peak "$pics") MB, three sparse 4 GB files $(peak "$work/huge") MB"

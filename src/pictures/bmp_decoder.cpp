@@ -8,6 +8,7 @@
 // a cut file fails rather than showing a picture with made-up rows. An index beyond the colour
 // table fails too: the file does not say what colour it is.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -66,14 +67,9 @@ bool IndicesWithin(const uint8_t* row, int width, int bits, size_t colours) {
   return true;
 }
 
-bool CopyIndexedRow(const uint8_t* source, int width, int bits, size_t colours, uint8_t* target) {
-  if (!IndicesWithin(source, width, bits, colours)) return false;
-  if (bits == 2) {
-    for (int x = 0; x < width; ++x) target[x] = PackedIndex(source, x, 2);
-  } else {
-    std::memcpy(target, source, (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8);
-  }
-  return true;
+// A 2-bit row (a Windows CE depth) as one byte a pixel.
+void WidenTwoBitRow(const uint8_t* source, int width, uint8_t* target) {
+  for (int x = 0; x < width; ++x) target[x] = PackedIndex(source, x, 2);
 }
 
 void ConvertMaskedRow(const uint8_t* source, int width, int bits, const ChannelScale (&channels)[3],
@@ -87,36 +83,35 @@ void ConvertMaskedRow(const uint8_t* source, int width, int bits, const ChannelS
   }
 }
 
-bool DecodeRows(const BmpLayout& layout, const uint8_t* pixels, size_t available, Picture& picture) {
+// The bytes of one stored row without its padding.
+size_t RowBytes(const BmpLayout& layout) {
+  return (static_cast<size_t>(layout.width) * static_cast<size_t>(layout.bitsPerPixel) + 7) / 8;
+}
+
+// The rows, read one at a time: 1, 4, 8 and 24 bits straight into the picture, the other depths
+// through one row of their own.
+bool DecodeRows(const BmpLayout& layout, ByteReader& reader, Picture& picture) {
   const int width = layout.width;
   const int height = layout.height;
   const int bits = layout.bitsPerPixel;
   const size_t stride = Picture::StrideFor(width, bits);
-  // The last row's padding may be missing; its pixels may not.
-  const size_t rowBytes = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8;
-  if (rowBytes > available || static_cast<size_t>(height - 1) > (available - rowBytes) / stride) return false;
+  const size_t rowBytes = RowBytes(layout);
+  const bool direct = bits == 1 || bits == 4 || bits == 8 || bits == 24;
+  std::vector<uint8_t> line(direct ? 0 : rowBytes);
 
   const ChannelScale channels[3] = {ChannelScale(layout.masks[0] ? layout.masks[0] : 1),
                                     ChannelScale(layout.masks[1] ? layout.masks[1] : 1),
                                     ChannelScale(layout.masks[2] ? layout.masks[2] : 1)};
   const size_t colours = layout.colourTable.size();
   for (int r = 0; r < height; ++r) {
-    const uint8_t* source = pixels + static_cast<size_t>(r) * stride;
     uint8_t* target = picture.row(layout.topDown ? r : height - 1 - r);
-    switch (bits) {
-      case 1:
-      case 2:
-      case 4:
-      case 8:
-        if (!CopyIndexedRow(source, width, bits, colours, target)) return false;
-        break;
-      case 24:
-        std::memcpy(target, source, rowBytes);
-        break;
-      default:
-        ConvertMaskedRow(source, width, bits, channels, target);
-        break;
-    }
+    uint8_t* stored = direct ? target : line.data();
+    if (reader.Read(stored, rowBytes) != rowBytes) return false;
+    // The last row's padding may be missing; its pixels may not.
+    if (r + 1 < height) reader.Skip(stride - rowBytes);
+    if (bits <= 8 && !IndicesWithin(stored, width, bits, colours)) return false;
+    if (bits == 2) WidenTwoBitRow(stored, width, target);
+    if (bits == 16 || bits == 32) ConvertMaskedRow(stored, width, bits, channels, target);
   }
   return true;
 }
@@ -129,19 +124,33 @@ int PictureDepth(int storedBits) {
 
 }  // namespace
 
-bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture) {
+bool DecodeBmp(ByteSource& source, Picture& picture) {
+  if (!source.Rewind()) return false;
+  ByteReader reader(source);
+  // The file header says where the pixels begin; the headers are read up to there, no further.
+  uint8_t head[kBmpHeadBytes];
+  size_t headSize = reader.Read(head, 14);
+  if (headSize < 14) return false;
+  const size_t wanted = std::clamp<size_t>(Le32(head + 10), 14, kBmpHeadBytes);
+  headSize += reader.Read(head + 14, wanted - 14);
   BmpLayout layout;
-  if (!ReadBmpLayout(data, size, layout)) return false;
-  const uint8_t* pixels = data + layout.pixelOffset;
-  const size_t available = size - layout.pixelOffset;
+  if (!ReadBmpLayout(head, headSize, source.size(), layout) || layout.pixelOffset < headSize) return false;
+  reader.Skip(layout.pixelOffset - headSize);
+  const bool coded = layout.compression == BmpCompression::Rle8 || layout.compression == BmpCompression::Rle4;
+  // Rows the file is too short to hold fail before the picture is allocated (the last row's
+  // padding may be missing).
+  const uint64_t rowsSize = static_cast<uint64_t>(Picture::StrideFor(layout.width, layout.bitsPerPixel)) *
+                                static_cast<uint64_t>(layout.height - 1) +
+                            RowBytes(layout);
+  if (!coded && rowsSize > source.size() - layout.pixelOffset) return false;
 
   Picture decoded(Picture::Format::Bmp, layout.width, layout.height, PictureDepth(layout.bitsPerPixel));
   bool done = false;
-  if (layout.compression == BmpCompression::Rle8 || layout.compression == BmpCompression::Rle4) {
-    done = ExpandBmpRle(pixels, available, layout.compression == BmpCompression::Rle4,
-                        layout.colourTable.size(), decoded);
+  if (coded) {
+    done =
+        ExpandBmpRle(reader, layout.compression == BmpCompression::Rle4, layout.colourTable.size(), decoded);
   } else {
-    done = DecodeRows(layout, pixels, available, decoded);
+    done = DecodeRows(layout, reader, decoded);
   }
   if (!done) return false;
   decoded.colourTable() = std::move(layout.colourTable);

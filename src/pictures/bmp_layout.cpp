@@ -9,6 +9,12 @@ namespace {
 
 constexpr size_t kFileHeaderSize = 14;
 
+// The file and image size fields only claim: the rows decide whether the pixels are there (writers
+// count padding they never wrote, a copy loses what followed the pixels). A claim beyond every
+// file this decoder reads, more than 4 bytes for each pixel of the largest picture it takes and
+// room for the headers and a colour profile, says that the header itself is damaged.
+constexpr uint64_t kLargestClaim = kMaxBmpPixels * 4 + (uint64_t{1} << 24);
+
 // Info header sizes: OS/2 1.x core (12), OS/2 2.x short (16) and full (64), Windows info (40),
 // its bit-mask extensions (52, 56), V4 (108) and V5 (124).
 bool KnownHeaderSize(uint32_t size) {
@@ -51,23 +57,23 @@ bool ValidDepth(int bits) {
   return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-// Pixels per metre that claim one axis is over a hundred times denser than the other mark a
-// damaged header; real files have square or nearly square pixels.
+// Pixels per metre describe the printout, not the pixels, and files often carry odd ones; only
+// densities no device could have written, one axis over a million times denser than the other,
+// mark a damaged header.
 bool PlausibleDensity(uint32_t x, uint32_t y) {
   if (x == 0 || y == 0) return true;
   const uint64_t low = std::min(x, y);
   const uint64_t high = std::max(x, y);
-  return high <= low * 100;
+  return high <= low * 1000000;
 }
 
 }  // namespace
 
-bool ReadBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
-  if (data == nullptr || size < kFileHeaderSize + 12) return false;
+bool ReadBmpLayout(const uint8_t* data, size_t size, uint64_t fileSize, BmpLayout& layout) {
+  if (data == nullptr || size < kFileHeaderSize + 12 || size > fileSize) return false;
   if (data[0] != 'B' || data[1] != 'M') return false;
-  // A file header claiming more bytes than there are belongs to a cut or damaged file. Less is
-  // common (some OS/2 writers store the headers' size there) and harmless.
-  if (Le32(data + 2) > size) return false;
+  // Less than the file holds is common too (some OS/2 writers store the headers' size there).
+  if (Le32(data + 2) > kLargestClaim) return false;
   const uint32_t pixelOffset = Le32(data + 10);
 
   const uint8_t* info = data + kFileHeaderSize;
@@ -137,7 +143,7 @@ bool ReadBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
   if (layout.topDown && headerSize == 12) return false;
 
   const size_t tableStart = kFileHeaderSize + headerSize + maskBytes;
-  if (tableStart > size || pixelOffset < tableStart || pixelOffset >= size) return false;
+  if (tableStart > size || pixelOffset < tableStart || pixelOffset >= fileSize) return false;
 
   if (layout.compression == BmpCompression::BitFields) {
     // Right after a 40-byte header, or in the same place inside a longer one.
@@ -165,7 +171,7 @@ bool ReadBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
     // as fit before the pixels (a short table).
     if (coloursUsed > room) return false;
     const size_t count = std::min(coloursUsed != 0 ? static_cast<size_t>(coloursUsed) : room, full);
-    if (count == 0) return false;
+    if (count == 0 || tableStart + count * entrySize > size) return false;
     layout.colourTable.resize(count);
     const uint8_t* entry = data + tableStart;
     for (size_t i = 0; i < count; ++i, entry += entrySize) {
@@ -175,8 +181,9 @@ bool ReadBmpLayout(const uint8_t* data, size_t size, BmpLayout& layout) {
     }
   }
 
-  // The image size may be 0 for uncompressed rows; a size beyond the file is damage.
-  if (imageSize > size - pixelOffset) return false;
+  // The image size may be 0 for uncompressed rows, and is not needed for coded ones either: the
+  // coded data ends with its own end-of-bitmap code.
+  if (imageSize > kLargestClaim) return false;
 
   layout.pixelOffset = pixelOffset;
   layout.infoHeader.assign(info, info + headerSize);

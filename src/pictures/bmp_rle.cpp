@@ -31,29 +31,27 @@ class RowWriter {
 
 }  // namespace
 
-bool ExpandBmpRle(const uint8_t* data, size_t size, bool fourBit, size_t colours, Picture& picture) {
+bool ExpandBmpRle(ByteReader& reader, bool fourBit, size_t colours, Picture& picture) {
   const int width = picture.width();
   const int height = picture.height();
   RowWriter writer(picture, fourBit);
   int x = 0;
   int y = 0;
-  size_t at = 0;
   // The index of pixel i of a run whose byte is value: RLE4 alternates its two nibbles.
   auto indexOf = [fourBit](uint8_t value, int i) -> uint8_t {
     if (!fourBit) return value;
     return (i % 2 == 0) ? static_cast<uint8_t>(value >> 4) : static_cast<uint8_t>(value & 0x0F);
   };
 
-  while (size - at >= 2) {
-    const int count = data[at];
-    const uint8_t value = data[at + 1];
-    at += 2;
+  uint8_t count = 0;
+  uint8_t value = 0;
+  while (reader.Get(count) && reader.Get(value)) {
     if (count > 0) {
       // An encoded run of count pixels.
       if (y >= height || count > width - x) return false;
       if (indexOf(value, 0) >= colours || (count > 1 && indexOf(value, 1) >= colours)) return false;
       if (!fourBit) {
-        std::memset(writer.Row(y) + x, value, static_cast<size_t>(count));
+        std::memset(writer.Row(y) + x, value, count);
       } else {
         for (int i = 0; i < count; ++i) writer.Put(y, x + i, indexOf(value, i));
       }
@@ -68,10 +66,9 @@ bool ExpandBmpRle(const uint8_t* data, size_t size, bool fourBit, size_t colours
       case 1:  // end of bitmap
         return true;
       case 2: {  // delta: move right and up
-        if (size - at < 2) return false;
-        const int dx = data[at];
-        const int dy = data[at + 1];
-        at += 2;
+        uint8_t dx = 0;
+        uint8_t dy = 0;
+        if (!reader.Get(dx) || !reader.Get(dy)) return false;
         if (dx > width - x || dy > height - y) return false;
         x += dx;
         y += dy;
@@ -80,17 +77,17 @@ bool ExpandBmpRle(const uint8_t* data, size_t size, bool fourBit, size_t colours
       default: {  // an absolute run of value pixels, padded to an even number of bytes
         const int pixels = value;
         const size_t bytes = fourBit ? (static_cast<size_t>(pixels) + 1) / 2 : static_cast<size_t>(pixels);
-        const size_t padded = (bytes + 1) & ~size_t{1};
-        if (size - at < bytes || y >= height || pixels > width - x) return false;
+        if (y >= height || pixels > width - x) return false;
+        uint8_t run[255];
+        if (reader.Read(run, bytes) != bytes) return false;
         for (int i = 0; i < pixels; ++i) {
-          const uint8_t byte = data[at + (fourBit ? static_cast<size_t>(i / 2) : static_cast<size_t>(i))];
-          const uint8_t index = fourBit ? indexOf(byte, i) : byte;
+          const uint8_t index = fourBit ? indexOf(run[i / 2], i) : run[i];
           if (index >= colours) return false;
           if (fourBit) writer.Put(y, x + i, index);
         }
-        if (!fourBit) std::memcpy(writer.Row(y) + x, data + at, bytes);
+        if (!fourBit) std::memcpy(writer.Row(y) + x, run, bytes);
         x += pixels;
-        at += std::min(padded, size - at);
+        if (bytes % 2 != 0) reader.Skip(1);  // the padding, which the very end may lack
         break;
       }
     }

@@ -3,16 +3,32 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pictures/byte_source.h"
 #include "pictures/picture.h"
 
-// The three decoders behind DecodeAs. Each reads a whole file's bytes and fills the picture
-// (top-down rows, see picture.h); false for a file it cannot decode. None of them reads outside
-// the bytes given or allocates more than the file can justify.
+// The three decoders behind DecodeAs. Each reads its source from the first byte (rewinding it),
+// front to back, and fills the picture (top-down rows, see picture.h); false for a file it cannot
+// decode. None of them holds more of the source than one chunk and a row, reads beyond what its
+// picture needs, or allocates more than the file can justify. The forms over bytes in memory are
+// for tests and fuzzing.
 
 namespace pixmere {
 
-bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture);
-bool DecodeGif(const uint8_t* data, size_t size, Picture& picture);
-bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture);
+bool DecodeJpeg(ByteSource& source, Picture& picture);
+bool DecodeGif(ByteSource& source, Picture& picture);
+bool DecodeBmp(ByteSource& source, Picture& picture);
+
+inline bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture) {
+  MemorySource source(data, size);
+  return DecodeJpeg(source, picture);
+}
+inline bool DecodeGif(const uint8_t* data, size_t size, Picture& picture) {
+  MemorySource source(data, size);
+  return DecodeGif(source, picture);
+}
+inline bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture) {
+  MemorySource source(data, size);
+  return DecodeBmp(source, picture);
+}
 
 }  // namespace pixmere

@@ -1,8 +1,10 @@
-# Picture types, the loader, the JPEG decoder and the JPEG and BMP writers.
+# Picture types, the loader and the file it reads a chunk at a time, the JPEG decoder, and the
+# JPEG and BMP writers.
 target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/picture_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel_allocator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/load_picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_writer_bmp.cpp

@@ -39,18 +39,40 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 constexpr uint64_t kFreePixels = uint64_t{1} << 24;
 constexpr uint64_t kPixelsPerByte = 4096;
 
-struct MemoryInput {
-  const uint8_t* data;
-  size_t size;
-  size_t offset;
+// The file's bytes as giflib reads them. Inside the first image's data it also mends an end that
+// comes too soon: giflib asks for the closing zero-length block after the last row and reports an
+// error when it is missing, although that row has been decoded. Data blocks are a size byte and
+// then that many bytes, and giflib reads them in that pattern; so a size byte that would run past
+// the end of the file is cut to what is left (a trailer right after the data becomes the closing
+// block), and the end of the file itself reads as one closing block. A file cut inside its data
+// then fails only on the first row whose codes are missing.
+struct GifInput {
+  explicit GifInput(ByteSource& source) : reader(source) {}
+  ByteReader reader;
+  bool inImageData = false;  // set once the first image's descriptor has been read
+  bool sizeByteNext = true;  // inside the image data: the next read is a block's size byte
+  bool endGiven = false;     // the closing block standing for the end of the file was given
 };
 
-int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int length) {
-  auto* input = static_cast<MemoryInput*>(gif->UserData);
+// Called from inside giflib: never throws.
+int ReadInput(GifFileType* gif, GifByteType* buffer, int length) {
+  auto* input = static_cast<GifInput*>(gif->UserData);
   if (length <= 0) return 0;
-  const size_t count = std::min(static_cast<size_t>(length), input->size - input->offset);
-  std::memcpy(buffer, input->data + input->offset, count);
-  input->offset += count;
+  const uint64_t left = input->reader.left();
+  const size_t count = input->reader.Read(buffer, static_cast<size_t>(length));
+  if (!input->inImageData) return static_cast<int>(count);
+  if (input->sizeByteNext && length == 1) {
+    if (count == 0) {
+      if (input->endGiven) return 0;
+      input->endGiven = true;
+      buffer[0] = 0;
+      return 1;
+    }
+    buffer[0] = static_cast<GifByteType>(std::min<uint64_t>(buffer[0], left - 1));
+    input->sizeByteNext = buffer[0] == 0;
+    return 1;
+  }
+  input->sizeByteNext = true;
   return static_cast<int>(count);
 }
 
@@ -62,8 +84,12 @@ struct GifCloser {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-bool HasGifSignature(const uint8_t* data, size_t size) {
-  return size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
+bool HasGifSignature(ByteSource& source) {
+  if (!source.Rewind()) return false;
+  uint8_t signature[6];
+  ByteReader reader(source);
+  return reader.Read(signature, sizeof signature) == sizeof signature &&
+         (std::memcmp(signature, "GIF87a", 6) == 0 || std::memcmp(signature, "GIF89a", 6) == 0);
 }
 
 // Reads records up to the first image descriptor (skipping extensions). False at the trailer, at
@@ -138,12 +164,14 @@ std::vector<int> RowOrder(int height, bool interlaced) {
 
 }  // namespace
 
-bool DecodeGif(const uint8_t* data, size_t size, Picture& picture) {
-  if (data == nullptr || !HasGifSignature(data, size)) return false;
-  MemoryInput input{data, size, 0};
+bool DecodeGif(ByteSource& source, Picture& picture) {
+  if (!HasGifSignature(source) || !source.Rewind()) return false;
+  const uint64_t size = source.size();
+  GifInput input(source);
   int error = 0;
-  GifHandle gif(DGifOpen(&input, ReadFromMemory, &error));
+  GifHandle gif(DGifOpen(&input, ReadInput, &error));
   if (!gif || !ReadUpToFirstImage(gif.get())) return false;
+  input.inImageData = true;
 
   const GifImageDesc& image = gif->Image;
   const ColorMapObject* globalMap = gif->SColorMap;

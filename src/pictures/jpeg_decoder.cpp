@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 
 // jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "pictures/decoders.h"
@@ -60,6 +62,64 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, JDIMENSION width, bool inve
   }
 }
 
+// libjpeg's input from a ByteSource, a chunk at a time. Like libjpeg's own sources, an end that
+// comes too soon reads as an end-of-image marker after a warning, so a cut file is completed as
+// far as its data goes.
+struct SourceManager {
+  jpeg_source_mgr base;
+  ByteSource* source;
+  bool started;
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* manager = reinterpret_cast<SourceManager*>(cinfo->src);
+  const std::span<const uint8_t> chunk = manager->source->Next();
+  if (chunk.empty()) {
+    if (!manager->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+    manager->base.next_input_byte = kEndOfImage;
+    manager->base.bytes_in_buffer = sizeof kEndOfImage;
+  } else {
+    manager->base.next_input_byte = chunk.data();
+    manager->base.bytes_in_buffer = chunk.size();
+  }
+  manager->started = true;
+  return TRUE;
+}
+
+// Marker segments libjpeg does not keep are skipped without reading them.
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  auto* manager = reinterpret_cast<SourceManager*>(cinfo->src);
+  const auto bytes = static_cast<size_t>(count);
+  if (bytes <= manager->base.bytes_in_buffer) {
+    manager->base.next_input_byte += bytes;
+    manager->base.bytes_in_buffer -= bytes;
+    return;
+  }
+  const size_t beyond = bytes - manager->base.bytes_in_buffer;
+  manager->base.next_input_byte = nullptr;
+  manager->base.bytes_in_buffer = 0;
+  manager->source->Skip(beyond);
+}
+
+void UseSource(j_decompress_ptr cinfo, SourceManager& manager, ByteSource& source) {
+  manager.base.init_source = InitSource;
+  manager.base.fill_input_buffer = FillInput;
+  manager.base.skip_input_data = SkipInput;
+  manager.base.resync_to_restart = jpeg_resync_to_restart;
+  manager.base.term_source = TermSource;
+  manager.base.next_input_byte = nullptr;
+  manager.base.bytes_in_buffer = 0;
+  manager.source = &source;
+  manager.started = false;
+  cinfo->src = &manager.base;
+}
+
 // Never throws: the caller is between setjmp and longjmp.
 bool AllocatePicture(Picture& picture, JDIMENSION width, JDIMENSION height) noexcept {
   try {
@@ -72,14 +132,15 @@ bool AllocatePicture(Picture& picture, JDIMENSION width, JDIMENSION height) noex
 
 }  // namespace
 
-bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture) {
-  if (data == nullptr || size == 0) {
+bool DecodeJpeg(ByteSource& source, Picture& picture) {
+  if (source.size() == 0 || !source.Rewind()) {
     picture = Picture();
     return false;
   }
   jpeg_decompress_struct cinfo;
   ErrorManager errors;
   jpeg_progress_mgr progress;
+  SourceManager input;
   std::memset(&cinfo, 0, sizeof cinfo);
   std::memset(&progress, 0, sizeof progress);
   progress.progress_monitor = CountScans;
@@ -93,7 +154,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture) {
   }
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &progress;
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  UseSource(&cinfo, input, source);
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.data_precision != 8) {
     jpeg_destroy_decompress(&cinfo);
     picture = Picture();

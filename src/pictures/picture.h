@@ -96,9 +96,11 @@ class Picture {
 };
 
 // The single entry point for opening a picture file: the existence test, the type by name, one
-// fallback between GIF and JPEG. On failure and with errorText given, errorText receives
-// "Error loading the file %s" or "Unknown file type: %s" with the path. Safe on any thread.
-// The busy cursor is the ui's business; it wraps this call.
+// fallback between GIF and JPEG. The file is read a chunk at a time under a shared lock, so a
+// huge file costs what its picture needs, and a picture its writer still holds (the newsreader's
+// exclusive lock) fails like any unreadable file instead of showing half of it. On failure and
+// with errorText given, errorText receives "Error loading the file %s" or "Unknown file type: %s"
+// with the path. Safe on any thread. The busy cursor is the ui's business; it wraps this call.
 std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText);
 
 // Decodes the file as the given type, without fallback.

@@ -26,15 +26,19 @@ std::optional<struct stat> StatOf(const std::string& path) {
   return st;
 }
 
+// The file, or what a link names, exists; a link to nothing is a picture that is gone.
+bool PictureIsThere(const std::string& path) {
+  return StatOf(path).has_value();
+}
+
 bool Earlier(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 // A thumbnail older than its picture shows a picture that was replaced under the same name.
-bool IsOlderThanPicture(const std::string& thumbPath, const std::string& path) {
+bool IsOlderThanPicture(const std::string& thumbPath, const struct stat& picture) {
   const auto thumb = StatOf(thumbPath);
-  const auto picture = StatOf(path);
-  return thumb && picture && Earlier(thumb->st_mtim, picture->st_mtim);
+  return thumb && Earlier(thumb->st_mtim, picture.st_mtim);
 }
 
 std::unique_ptr<Picture> LoadIfBoxSized(const std::string& thumbPath, const ThumbnailOptions& options) {
@@ -52,9 +56,16 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
                                                             const ThumbnailOptions& options,
                                                             ThumbnailOutcome* outcome) const {
   const std::string thumbPath = ThumbnailPathOf(path);
+  const auto picture = StatOf(path);
+  if (!picture) {
+    // A file that is gone (or a link to nothing) has no thumbnail, not even one left beside it
+    // from earlier.
+    if (outcome) *outcome = ThumbnailOutcome::Failed;
+    return nullptr;
+  }
   ThumbnailOutcome how = ThumbnailOutcome::Reused;
   std::unique_ptr<Picture> thumb;
-  if (!IsOlderThanPicture(thumbPath, path)) thumb = LoadIfBoxSized(thumbPath, options);
+  if (!IsOlderThanPicture(thumbPath, *picture)) thumb = LoadIfBoxSized(thumbPath, options);
   if (!thumb) {
     how = ThumbnailOutcome::Made;
     if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight))
@@ -69,9 +80,13 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
 
 bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth,
                                          int boxHeight) const {
-  if (!IsUsableBox(boxWidth, boxHeight)) return false;
+  // Nothing to wait for, and a ".thu" of the generic icon beside nothing would only be litter.
+  if (!IsUsableBox(boxWidth, boxHeight) || !PictureIsThere(path)) return false;
   try {
-    WaitUntilReadable(path, wait_);
+    // A picture its writer still holds after the wait is not there yet, and cannot be read
+    // (LoadPicture wants the lock too): its icon now would be kept as the finished picture's
+    // thumbnail.
+    if (!WaitUntilReadable(path, wait_) && IsBeingWritten(path)) return false;
     // Taken before decoding: if the picture changes while it is decoded, the thumbnail must
     // still count as older than it.
     const auto pictureStat = StatOf(path);

@@ -35,11 +35,14 @@ int CopyThenDelete(const std::string& source, const std::string& target);
 // exclusive lock on a picture while it writes it.
 bool IsReadableNow(const std::string& path);
 
+// The file opens, but a shared lock cannot be had: its writer still holds its exclusive one.
+bool IsBeingWritten(const std::string& path);
+
 using WaitFunction = std::function<void(std::chrono::milliseconds)>;
 
 // Up to five attempts of IsReadableNow, waiting 500 ms after each failed one; returns when the
-// file is readable or after the fifth failure, leaving the load that follows to decide. Without
-// a wait function the thread sleeps.
-void WaitUntilReadable(const std::string& path, const WaitFunction& wait = {});
+// file is readable (true) or after the fifth failure (false), leaving the load that follows to
+// decide. Without a wait function the thread sleeps.
+bool WaitUntilReadable(const std::string& path, const WaitFunction& wait = {});
 
 }  // namespace pixmere

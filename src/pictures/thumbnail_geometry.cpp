@@ -33,15 +33,16 @@ void PutColour(uint8_t* out, const std::vector<ColourEntry>& table, unsigned ind
 ThumbnailPlacement PlaceInBox(int width, int height, int boxWidth, int boxHeight) {
   ThumbnailPlacement p;
   if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return p;
-  // The quotient in floating point and the product truncated, as the square-box rule has always
-  // been computed, so square boxes give exactly the sizes they always gave.
-  if (static_cast<int64_t>(width) * boxHeight > static_cast<int64_t>(height) * boxWidth) {
+  // In integers: a quotient taken in floating point and multiplied back can land just below a
+  // whole number, and a picture of exactly the box's shape would come out a pixel short.
+  const int64_t w = width, h = height;
+  if (w * boxHeight > h * boxWidth) {
     p.width = boxWidth;
-    p.height = static_cast<int>(static_cast<double>(height) / width * boxWidth);
+    p.height = static_cast<int>(h * boxWidth / w);
     p.y = (boxHeight - p.height) / 2;
   } else {
     p.height = boxHeight;
-    p.width = static_cast<int>(static_cast<double>(width) / height * boxHeight);
+    p.width = static_cast<int>(w * boxHeight / h);
     p.x = (boxWidth - p.width) / 2;
   }
   return p;

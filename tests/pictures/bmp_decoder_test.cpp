@@ -420,7 +420,8 @@ TEST(BmpDecoder, DamagedHeadersFail) {
          masked(f, {0x1F0000, 0x07E0, 0x001F});
        },
        {}},
-      {"densities a thousand to one", [](BmpFile& f) { f.xDensity = 2835000; }, {}},
+      // No file this decoder reads is that large, nor has any device such pixels: damaged headers.
+      {"densities ten million to one", [](BmpFile& f) { f.xDensity = 30000000, f.yDensity = 3; }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -436,6 +437,48 @@ TEST(BmpDecoder, DamagedHeadersFail) {
   BmpFile sound = good();
   masked(sound, {0xF800, 0x07E0, 0x001F});
   EXPECT_TRUE(Decode(Build(sound), picture)) << "and so is its bit-field form";
+}
+
+// Fields that only describe the file, not its pixels, may be wrong while every row is there: the
+// size fields claiming more bytes than the file holds, and densities no device has. Such files
+// are read; only rows that are missing make a file fail.
+TEST(BmpDecoder, SizeAndDensityFieldsThatMisstateTheFileAreNoReasonToRefuse) {
+  const auto fileSize = [](std::vector<uint8_t>& b, uint32_t extra) {
+    Put32(b, 2, static_cast<uint32_t>(b.size()) + extra);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(BmpFile&)> change;
+    std::function<void(std::vector<uint8_t>&)> patch;
+  } cases[] = {
+      {"file size a byte beyond the file", {}, [&](std::vector<uint8_t>& b) { fileSize(b, 1); }},
+      {"file size sixteen megabytes beyond", {}, [&](std::vector<uint8_t>& b) { fileSize(b, 0x00FF0000); }},
+      {"image size beyond the file", [](BmpFile& f) { f.imageSize = 4096; }, {}},
+      {"image size fifty megabytes", [](BmpFile& f) { f.imageSize = 50000000; }, {}},
+      {"densities a thousand to one", [](BmpFile& f) { f.xDensity = 2835000; }, {}},
+      {"densities 2835 to one", [](BmpFile& f) { f.yDensity = 1; }, {}},
+      {"densities a hundred thousand to one",
+       [](BmpFile& f) { f.xDensity = 100, f.yDensity = 10000000; },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BmpFile file;
+    file.width = 2;
+    file.height = 2;
+    file.table = {kRed, kGreen};
+    file.pixels = PackIndices({{0, 1}, {1, 0}}, 8, true);
+    if (c.change) c.change(file);
+    std::vector<uint8_t> bytes = Build(file);
+    if (c.patch) c.patch(bytes);
+    Picture picture;
+    ASSERT_TRUE(Decode(bytes, picture));
+    EXPECT_EQ(Colours(picture), (std::vector<Rgb>{kRed, kGreen, kGreen, kRed}));
+
+    // The same file with its last row cut short still fails.
+    bytes.resize(bytes.size() - 3);
+    EXPECT_FALSE(Decode(bytes, picture));
+  }
 }
 
 TEST(BmpDecoder, TinyAndForeignFilesFail) {

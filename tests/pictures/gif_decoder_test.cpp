@@ -325,6 +325,75 @@ TEST(GifDecoder, ShortPixelDataKeepsTheRowsThatArrived) {
   }
 }
 
+// Some writers and cut downloads end the pixel data without its closing zero-length block (and
+// often without the trailer): every row whose data arrived is kept, the last one too.
+TEST(GifDecoder, ImageDataWithoutItsClosingBlockKeepsEveryRow) {
+  struct Case {
+    const char* what;
+    int width, height;
+    bool interlaced;
+    size_t dropped;  // bytes cut from the end: 2 the closing block and the trailer, 1 the block
+  } cases[] = {
+      {"1 x 1", 1, 1, false, 2},
+      {"one row", 3, 1, false, 2},
+      {"several rows", 3, 4, false, 2},
+      {"interlaced, the last row stored is row 1", 2, 5, true, 2},
+      {"the trailer right after the data", 3, 4, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GifImage image{0, 0, c.width, c.height, c.interlaced, {}, {}};
+    for (int i = 0; i < c.width * c.height; ++i) image.pixels.push_back(static_cast<uint8_t>(i % 3));
+    GifFile file;
+    file.screenWidth = c.width;
+    file.screenHeight = c.height;
+    file.background = 3;
+    file.global = kFour;
+    file.images = {image};
+    std::vector<uint8_t> bytes = Build(file);
+    ASSERT_EQ(bytes[bytes.size() - 2], 0);
+    bytes.resize(bytes.size() - c.dropped);
+    if (c.dropped == 1) bytes.push_back(0x3B);
+    Picture picture;
+    ASSERT_TRUE(Decode(bytes, picture));
+    std::vector<Rgb> expected;
+    for (const uint8_t index : image.pixels) expected.push_back(kFour[index]);
+    EXPECT_EQ(Colours(picture), expected);
+  }
+}
+
+// A file cut inside its last data block keeps the rows whose codes lie before the cut. Here each
+// pixel takes 6 bits (a clear code and a literal of 3 bits), so a row of 4 pixels takes 3 bytes.
+TEST(GifDecoder, DataCutInsideABlockKeepsTheRowsBeforeTheCut) {
+  const int width = 4, height = 10;
+  GifImage image{0, 0, width, height, false, {}, {}};
+  for (int i = 0; i < width * height; ++i) image.pixels.push_back(static_cast<uint8_t>(i % 3));
+  GifFile file;
+  file.screenWidth = width;
+  file.screenHeight = height;
+  file.background = 3;
+  file.global = kFour;
+  file.images = {image};
+  const std::vector<uint8_t> whole = Build(file);
+  // The single data block: its size byte, the LZW data, the closing block, the trailer.
+  const size_t dataSize = 31;
+  const size_t dataAt = whole.size() - 2 - dataSize;
+  ASSERT_EQ(whole[dataAt - 1], dataSize);
+  for (size_t present = 3; present <= dataSize; ++present) {
+    SCOPED_TRACE(present);
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(dataAt + present));
+    Picture picture;
+    ASSERT_TRUE(Decode(cut, picture));
+    const int rows = std::min(height, static_cast<int>(present / 3));
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const Rgb want = y < rows ? kFour[image.pixels[static_cast<size_t>(y * width + x)]] : kWhite;
+        EXPECT_EQ(RgbAt(picture, x, y), want) << x << "," << y;
+      }
+    }
+  }
+}
+
 // A file cut anywhere decodes its screen or fails; it never reads past its end.
 TEST(GifDecoder, FileCutAtEveryLengthDecodesOrFails) {
   GifFile file;

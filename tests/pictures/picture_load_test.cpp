@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "jpeg_test_support.h"
+#include "pictures/decoders.h"
 #include "pictures/picture.h"
 
 namespace pixmere {
@@ -141,6 +146,109 @@ TEST_F(LoadPictureTest, FifoIsRefusedWithoutWaitingForAWriter) {
   std::string error;
   EXPECT_FALSE(LoadPicture(fifo, &error));
   EXPECT_EQ(error, Text("Error loading the file %s", fifo));
+}
+
+// Files of many reads load exactly as their bytes decode in memory: a JPEG whose pixel data lies
+// past marker segments skipped across reads, a GIF whose comment runs across reads, a BMP whose
+// rows start far past its headers.
+TEST_F(LoadPictureTest, FilesOfManyReadsGiveThePictureTheirBytesDo) {
+  test::JpegFixture fixture;
+  fixture.width = 300;
+  fixture.height = 200;
+  fixture.samples = test::GradientRgb(300, 200);
+  std::vector<uint8_t> jpeg = test::EncodeJpeg(fixture);
+  for (int i = 0; i < 3; ++i) {  // APP15 segments of 65,533 bytes after the start marker
+    std::vector<uint8_t> segment = {0xFF, 0xEF, 0xFF, 0xFF};
+    segment.resize(2 + 65535, static_cast<uint8_t>(i));
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+  }
+
+  std::vector<uint8_t> gif = kGif;
+  std::vector<uint8_t> comment = {0x21, 0xFE};
+  for (int block = 0; block < 400; ++block) {
+    comment.push_back(255);
+    comment.resize(comment.size() + 255, 'x');
+  }
+  comment.push_back(0);
+  gif.insert(gif.begin() + 19, comment.begin(), comment.end());
+
+  // 300 x 100 at 24 bits, its rows 200,000 bytes into the file.
+  const size_t offset = 200000;
+  std::vector<uint8_t> bmp(offset + 900 * 100, 0);
+  const uint8_t header[] = {'B', 'M', 0, 0,  0, 0, 0, 0,   0, 0, 0x40, 0x0D, 0x03, 0,  40,
+                            0,   0,   0, 44, 1, 0, 0, 100, 0, 0, 0,    1,    0,    24, 0};
+  std::copy(std::begin(header), std::end(header), bmp.begin());
+  for (size_t i = offset; i < bmp.size(); ++i) bmp[i] = static_cast<uint8_t>(i * 7);
+
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& bytes;
+    bool (*decode)(const uint8_t*, size_t, Picture&);
+  } cases[] = {{"long.jpg", jpeg, DecodeJpeg}, {"long.gif", gif, DecodeGif}, {"long.bmp", bmp, DecodeBmp}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture expected;
+    ASSERT_TRUE(c.decode(c.bytes.data(), c.bytes.size(), expected));
+    const std::unique_ptr<Picture> loaded = LoadPicture(Put(c.name, c.bytes), nullptr);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->width(), expected.width());
+    ASSERT_EQ(loaded->height(), expected.height());
+    ASSERT_EQ(loaded->stride(), expected.stride());
+    for (int y = 0; y < expected.height(); ++y)
+      ASSERT_EQ(std::memcmp(loaded->row(y), expected.row(y), expected.stride()), 0) << "row " << y;
+    EXPECT_EQ(loaded->colourTable().size(), expected.colourTable().size());
+  }
+}
+
+// The newsreader holds an exclusive lock on a picture while it writes it: until it lets go, the
+// picture is unreadable like any other, and no half-written picture is shown. Other readers share.
+TEST_F(LoadPictureTest, APictureUnderTheNewsreadersLockIsNotReadYet) {
+  const std::string path = Put("arriving.jpg", jpeg_);
+  const int writer = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+  std::string error;
+  EXPECT_FALSE(LoadPicture(path, &error));
+  EXPECT_EQ(error, Text("Error loading the file %s", path));
+  std::unique_ptr<Picture> picture;
+  EXPECT_FALSE(DecodeAs(path, PictureType::Jpeg, picture, nullptr));
+
+  ASSERT_EQ(::flock(writer, LOCK_SH), 0);  // now a reader like the loader itself
+  EXPECT_TRUE(LoadPicture(path, nullptr));
+  ::close(writer);
+  EXPECT_TRUE(LoadPicture(path, nullptr));
+}
+
+// A picture is read a piece at a time, never the whole file at once: a picture followed by a
+// terabyte of nothing (a sparse file, no disk used) loads as if the rest were not there, and a
+// terabyte that is no picture is refused as soon as its first bytes say so.
+TEST_F(LoadPictureTest, AHugeFileCostsWhatItsPictureNeeds) {
+  constexpr off_t kTerabyte = off_t{1} << 40;
+  const std::vector<uint8_t> bmp = {
+      'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,    1,    0,    24,
+      0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x20, 0x10, 0};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> start;
+    int width;  // 0: refused
+  } cases[] = {
+      {"photo.jpg", jpeg_, 5}, {"animation.gif", kGif, 2},
+      {"scan.bmp", bmp, 1},    {"gif-named.jpg", kGif, 2},  // the fallback reads the file once more
+      {"nothing.jpg", {}, 0},  {"nothing.bmp", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Put(c.name, c.start);
+    if (::truncate(path.c_str(), kTerabyte) != 0) GTEST_SKIP() << "no sparse files of a terabyte here";
+    const std::unique_ptr<Picture> picture = LoadPicture(path, nullptr);
+    if (c.width == 0) {
+      EXPECT_FALSE(picture);
+    } else {
+      ASSERT_TRUE(picture);
+      EXPECT_EQ(picture->width(), c.width);
+    }
+    ::unlink(path.c_str());
+  }
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ namespace {
 // Generous bound for waits that a correct worker satisfies at once: a fault fails the test
 // instead of hanging it.
 constexpr std::chrono::seconds kPatience(20);
+// How long a Stop that wrongly returns at once is given to show it: a correct Stop cannot return
+// within it, since the decode it waits for is held until the time is up.
+constexpr std::chrono::milliseconds kStopGrace(250);
 
 // A decoder the test drives: each job announces itself and then waits until the test lets it
 // finish. "fail" gives no picture, "throw" throws; any other path gives a picture whose width is
@@ -190,11 +193,32 @@ TEST_F(PrefetchWorkerTest, StopReturnsOnlyAfterTheRunningDecodeEnded) {
   worker.Request("big.jpg");
   ASSERT_TRUE(loader.WaitStarted(1));
 
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool returned = false;
   std::atomic<int> stopReturnedAt{0};
   std::thread gui([&] {
+    {
+      std::lock_guard lock(mutex);
+      entered = true;
+    }
+    changed.notify_all();
     worker.Stop();
     stopReturnedAt = loader.Tick();
+    {
+      std::lock_guard lock(mutex);
+      returned = true;
+    }
+    changed.notify_all();
   });
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return entered; }));
+    // The decode is still held: a Stop that does not wait for it returns within this time.
+    EXPECT_FALSE(changed.wait_for(lock, kStopGrace, [&] { return returned; }))
+        << "Stop returned while the decode was still running";
+  }
   loader.Allow(1);
   gui.join();
   EXPECT_EQ(loader.finished(), 1);

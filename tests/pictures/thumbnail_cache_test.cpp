@@ -239,20 +239,55 @@ TEST_F(ThumbnailCacheTest, AThumbnailThatCannotBeWrittenGivesNothing) {
   EXPECT_EQ(Thumbnail(path, &outcome, {0, 64, true}), nullptr) << "no box, no thumbnail";
 }
 
-TEST_F(ThumbnailCacheTest, ALockedPictureIsWaitedForAndThenDecodedAnyway) {
+// A file that is gone is not waited for and gets no ".thu" beside nothing; one left there from
+// earlier is not shown for it.
+TEST_F(ThumbnailCacheTest, AMissingPictureGetsNoThumbnailAndIsNotWaitedFor) {
+  const std::string orphan = Path("gone-with-thumbnail.jpg");
+  ASSERT_EQ(SolidPicture(Picture::Format::Jpeg, 64, 64, kBlue).SaveToFile(ThumbnailPathOf(orphan)), 0);
+  ASSERT_EQ(::symlink("nowhere.jpg", Path("dangling.jpg").c_str()), 0);
+  for (const std::string& path : {Path("never-there.jpg"), Path("dangling.jpg"), orphan}) {
+    ThumbnailOutcome outcome{};
+    EXPECT_EQ(Thumbnail(path, &outcome), nullptr) << path;
+    EXPECT_EQ(outcome, ThumbnailOutcome::Failed) << path;
+    EXPECT_FALSE(cache_.RenderThumbnailFile(path, ThumbnailPathOf(path), 64, 64)) << path;
+  }
+  EXPECT_TRUE(waits_.empty());
+  EXPECT_FALSE(Exists(Path("never-there.jpg.thu")));
+  EXPECT_FALSE(Exists(Path("dangling.jpg.thu")));
+  EXPECT_TRUE(Exists(ThumbnailPathOf(orphan))) << "another program's leftovers are not ours to delete";
+}
+
+// A picture the newsreader is still writing is waited for; while it stays locked it is not there
+// yet, so it gets no thumbnail at all: its icon would be kept as the thumbnail of the picture.
+TEST_F(ThumbnailCacheTest, ALockedPictureIsWaitedForAndGetsNoThumbnailUntilItIsWritten) {
   const std::string path = MakePicture("busy.bmp", 64, 64, kRed);
   const int writer = ::open(path.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(writer, LOCK_EX), 0);
   ThumbnailOutcome outcome{};
-  const auto thumb = Thumbnail(path, &outcome);
-  ::close(writer);
+  EXPECT_EQ(Thumbnail(path, &outcome), nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Failed);
   EXPECT_EQ(waits_.size(), 5u);
-  ASSERT_NE(thumb, nullptr);
-  EXPECT_TRUE(Near(*thumb, 32, 32, kRed));
+  EXPECT_FALSE(Exists(ThumbnailPathOf(path)));
 
+  ::close(writer);
   waits_.clear();
-  ASSERT_TRUE(cache_.RenderThumbnailFile(path, Path("again.thu"), 64, 64));
+  const auto thumb = Thumbnail(path, &outcome);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Made);
+  EXPECT_TRUE(Near(*thumb, 32, 32, kRed));
   EXPECT_TRUE(waits_.empty()) << "no waiting once the lock is gone";
+}
+
+// A file that cannot be opened at all is not being written: after the wait it gets its icon.
+TEST_F(ThumbnailCacheTest, AFileWithoutReadPermissionGetsItsIcon) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  const std::string path = MakePicture("private.bmp", 64, 64, kRed);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  ThumbnailOutcome outcome{};
+  const auto thumb = Thumbnail(path, &outcome);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Made);
+  EXPECT_FALSE(Near(*thumb, 32, 32, kRed));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace pixmere {
 namespace {
@@ -35,6 +36,27 @@ TEST(ThumbnailGeometry, PlacesThePictureInTheBoxKeepingItsProportions) {
     EXPECT_EQ(got.width, c.want.width) << what;
     EXPECT_EQ(got.height, c.want.height) << what;
   }
+}
+
+// A picture of exactly the box's shape fills the box, whatever the box's sizes: the fit is exact,
+// never a pixel short from rounding (64 x 49 in a 64 x 49 box once came out 63 x 49).
+TEST(ThumbnailGeometry, APictureOfTheBoxsShapeFillsEveryBox) {
+  int wrong = 0;
+  std::string first;
+  for (int boxWidth = 8; boxWidth <= 256; ++boxWidth) {
+    for (int boxHeight = 8; boxHeight <= 256; ++boxHeight) {
+      for (const int scale : {1, 3}) {
+        const int width = boxWidth * scale, height = boxHeight * scale;
+        const ThumbnailPlacement got = PlaceInBox(width, height, boxWidth, boxHeight);
+        if (got.x == 0 && got.y == 0 && got.width == boxWidth && got.height == boxHeight) continue;
+        if (wrong++ == 0)
+          first = std::to_string(width) + "x" + std::to_string(height) + " in " + std::to_string(boxWidth) +
+                  "x" + std::to_string(boxHeight) + " drawn " + std::to_string(got.width) + "x" +
+                  std::to_string(got.height) + " at " + std::to_string(got.x) + "," + std::to_string(got.y);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "boxes not filled; the first: " << first;
 }
 
 uint32_t PixelAt(const Picture& p, int x, int y) {

@@ -111,6 +111,34 @@ TEST_F(ThumbnailTool, FollowsTheBoxSizeAndSaveThumbnailsSettings) {
   EXPECT_FALSE(Exists(Path("a.jpg.thu")));
 }
 
+// Huge files cost what their pictures need: a red picture followed by a terabyte of nothing (a
+// sparse file) gets a thumbnail of its picture, and terabytes that are no picture get their icon,
+// on every thread at once.
+TEST_F(ThumbnailTool, HugeFilesAreNotReadWhole) {
+  constexpr off_t kTerabyte = off_t{1} << 40;
+  const std::string huge = Path("huge") + "/";
+  ASSERT_EQ(::mkdir(huge.c_str(), 0700), 0);
+  Picture red(Picture::Format::Jpeg, 64, 64, 24);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) red.row(y)[3 * x + 2] = 255;
+  ASSERT_EQ(red.SaveToFile(huge + "red.jpg"), 0);
+  for (const char* name : {"zeros1.jpg", "zeros2.jpg", "zeros3.jpg"}) std::ofstream(huge + name) << "";
+  for (const char* name : {"red.jpg", "zeros1.jpg", "zeros2.jpg", "zeros3.jpg"}) {
+    if (::truncate((huge + name).c_str(), kTerabyte) != 0)
+      GTEST_SKIP() << "no sparse files of a terabyte here";
+  }
+  const ToolRun run = RunTool({"-j", "4", huge});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("4 files: made 4, reused 0, failed 0"), std::string::npos) << run.output;
+  const auto thumb = LoadPicture(huge + "red.jpg.thu", nullptr);
+  ASSERT_NE(thumb, nullptr);
+  const uint8_t* centre = thumb->row(32) + 32 * 3;
+  EXPECT_GT(int{centre[2]}, 200) << "the picture, not the icon of a file that could not be read";
+  EXPECT_LT(int{centre[1]}, 60);
+  for (const char* name : {"red.jpg", "zeros1.jpg", "zeros2.jpg", "zeros3.jpg"})
+    ::unlink((huge + name).c_str());
+}
+
 TEST_F(ThumbnailTool, FailuresAndBadUsageHaveTheirOwnExitStatus) {
   ASSERT_EQ(::mkdir(Path("a.jpg.thu").c_str(), 0700), 0);  // this thumbnail cannot be written
   const ToolRun failed = RunTool({dir_});
