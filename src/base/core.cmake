@@ -2,4 +2,5 @@
 target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/huge_pages.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/product_version.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/product_version.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/replacement_file.cpp)
