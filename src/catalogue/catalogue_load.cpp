@@ -349,7 +349,6 @@ void Catalogue::ReadCatalogue(int fd) {
   int64_t lines = 0;
   bool stopped = false;  // a read error, or no memory left: nothing after it is read
   bool reserved = false;
-  int64_t bytesAdded = 0;
   auto countLines = [&](int64_t blank) {
     // The progress text of the last multiple of 50 among these lines, as if each had been read.
     const int64_t last = lines + blank - 1;
@@ -370,17 +369,21 @@ void Catalogue::ReadCatalogue(int fd) {
     for (; blank < piece.blanks.size(); ++blank) countLines(piece.blanks[blank].lines);
   };
   // Room for the whole file at once, as growing a million entries step by step would copy them
-  // and hold two arrays: from the entries the first round made, over the bytes it covered. Never
+  // and hold two arrays: from the records the first round parsed, over the bytes it parsed. Never
   // more than the file could hold at one entry per sizeof(ImageEntry) bytes, so that a start of
-  // dense lines does not ask for room a file of long lines never fills.
-  auto reserveFor = [&](int64_t coveredBytes) {
+  // short or repeated lines does not ask for room that the rest never fills.
+  auto reserveFor = [&](std::span<Piece> pieces) {
     reserved = true;
-    const double perByte =
-        static_cast<double>(entries_.size()) / static_cast<double>(std::max<int64_t>(coveredBytes, 1));
+    size_t count = 0;
+    int64_t bytes = 0;
+    for (const Piece& piece : pieces) {
+      count += piece.records.size();
+      bytes += (piece.resumeAt >= 0 ? piece.resumeAt : std::min(piece.end, fileSize)) - piece.begin;
+    }
+    const double perByte = static_cast<double>(count) / static_cast<double>(std::max<int64_t>(bytes, 1));
     const auto estimate = static_cast<size_t>(perByte * static_cast<double>(fileSize));
-    const size_t room =
-        std::min(std::max(estimate, entries_.size()) + estimate / 16 + 16,
-                 std::max(entries_.size(), static_cast<size_t>(fileSize) / sizeof(ImageEntry) + 16));
+    const size_t room = std::min(std::max(estimate, count) + estimate / 16 + 16,
+                                 std::max(count, static_cast<size_t>(fileSize) / sizeof(ImageEntry)) + 16);
     entries_.reserve(room);
     AdviseHugePages(entries_.data(), entries_.capacity() * sizeof(ImageEntry));
     knownPaths_.Reserve(room);
@@ -401,15 +404,14 @@ void Catalogue::ReadCatalogue(int fd) {
       resumeAt = rest.resumeAt;
       failed = rest.failed;
     }
-    bytesAdded += std::min(piece.end, fileSize) - piece.begin;
     if (failed) stopped = true;
   };
   auto addRound = [&](std::span<Piece> pieces) {
+    if (!reserved) reserveFor(pieces);
     for (Piece& piece : pieces) {
       addPiece(piece);
       if (stopped) return;
     }
-    if (!reserved) reserveFor(bytesAdded);
   };
 
   try {
