@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -59,6 +60,8 @@ void BM_SaveCatalogue(benchmark::State& state) {
   source.LoadCatalogue();
   Catalogue catalogue(BenchData().outputDirectory);
   for (const ImageEntry& e : source.entries()) catalogue.AddEntry(e);
+  // A catalogue file this one never read would be read and merged with at the first save.
+  ::unlink(catalogue.cataloguePath().c_str());
   for (auto _ : state) {
     if (catalogue.SaveCatalogue() != 0) state.SkipWithError("save failed");
   }

@@ -6,6 +6,8 @@
 //                                             (beside "load", the difference is the save alone)
 //   catalogue-probe scan PROGRAM_DIR DIR      LoadCatalogue, then ScanDirectory of DIR
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +39,10 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "load %.3f s, %d entries\n", Seconds(start), catalogue.count());
   if (what == "save" && argc > 3) {
     pixmere::Catalogue out(WithSlash(argv[3]));
-    // Same entries, written to another directory so the input stays as generated.
+    // Same entries, written to another directory so the input stays as generated. A file there
+    // from an earlier run goes first: one the catalogue never read would be merged with.
     for (const auto& e : catalogue.entries()) out.AddEntry(e);
+    ::unlink(out.cataloguePath().c_str());
     start = std::chrono::steady_clock::now();
     const int result = out.SaveCatalogue();
     std::fprintf(stderr, "save %.3f s\n", Seconds(start));

@@ -39,11 +39,12 @@ const char kUsage[] =
     "program's directory when writable, else $XDG_DATA_HOME/Zembrant/Image Pixmere/).\n"
     "\n"
     "refresh  does what the browser's Refresh and the list of DIR do to the files: reads\n"
-    "         images.txt, takes the records of add.txt (and empties it), scans DIR for files\n"
-    "         the catalogue does not know, marks the catalogued files of DIR that are gone as\n"
-    "         dead, and writes images.txt when anything changed. As in the browser, with the\n"
-    "         setting \"This Session Only\" on only entries decoded at or after \"Session Start\n"
-    "         Time\" are checked; --session-start SECONDS sets that rule for this run.\n"
+    "         images.txt, takes the records of add.txt, scans DIR for files the catalogue does\n"
+    "         not know, marks the catalogued files of DIR that are gone as dead, and writes\n"
+    "         images.txt when anything changed; add.txt is emptied only once images.txt holds\n"
+    "         its records. As in the browser, with the setting \"This Session Only\" on only\n"
+    "         entries decoded at or after \"Session Start Time\" are checked; --session-start\n"
+    "         SECONDS sets that rule for this run.\n"
     "stats    prints the number of entries, of directories and of dead entries (catalogued\n"
     "         files that are gone).\n"
     "\n"
@@ -85,17 +86,9 @@ SessionRule SessionRuleFromSettings() {
   return rule;
 }
 
-// The directory as the catalogue holds paths: absolute, without a final '/' except the root.
-std::string AbsoluteDirectory(std::string directory) {
-  if (directory.empty() || directory[0] != '/') {
-    char* cwd = ::getcwd(nullptr, 0);
-    if (!cwd) return directory;
-    std::string base(cwd);
-    std::free(cwd);
-    directory = directory.empty() || directory == "." ? base : base + (base == "/" ? "" : "/") + directory;
-  }
-  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  return directory;
+// Why a file of the program directory could not be read, for the messages below.
+const char* WhyNotRead(LockedFile::Error error) {
+  return error == LockedFile::Error::kNotRegular ? "is not a regular file" : "in use by another program?";
 }
 
 int Refresh(const std::string& directory, const SessionRule& rule) {
@@ -123,11 +116,12 @@ int Refresh(const std::string& directory, const SessionRule& rule) {
   std::printf("marked dead: %zu\n", dead.size());
   std::printf("saved: %s\n", saved);
   if (!catalogue.loadedWhole())
-    std::fprintf(stderr, "pixmere-catalogue: %s could not be read whole (in use by another program?)\n",
-                 catalogue.cataloguePath().c_str());
+    std::fprintf(stderr, "pixmere-catalogue: %s could not be read whole (%s)\n",
+                 catalogue.cataloguePath().c_str(), WhyNotRead(catalogue.loadError()));
   if (report.addFileStatus == kAddFileFailed) {
-    std::fprintf(stderr, "pixmere-catalogue: %s could not be read (in use by another program?)\n",
-                 catalogue.addFilePath().c_str());
+    std::fprintf(
+        stderr, "pixmere-catalogue: %s could not be read (%s)\n", catalogue.addFilePath().c_str(),
+        WhyNotRead(report.addFileNotRegular ? LockedFile::Error::kNotRegular : LockedFile::Error::kConflict));
     status = kFailed;
   }
   if (status != kDone && std::strcmp(saved, "failed") == 0)
@@ -139,8 +133,8 @@ int Stats() {
   Catalogue catalogue;
   catalogue.LoadCatalogue();
   if (!catalogue.loadedWhole()) {
-    std::fprintf(stderr, "pixmere-catalogue: %s could not be read (in use by another program?)\n",
-                 catalogue.cataloguePath().c_str());
+    std::fprintf(stderr, "pixmere-catalogue: %s could not be read (%s)\n", catalogue.cataloguePath().c_str(),
+                 WhyNotRead(catalogue.loadError()));
     return kFailed;
   }
   // One directory read per directory rather than one status query per entry.
@@ -158,7 +152,7 @@ int Stats() {
       continue;
     }
     for (const int i : indices)
-      if (!names->count(LowerAscii(FileNameOf(catalogue.entry(i).path)))) ++dead;
+      if (IsMissingFrom(*names, catalogue.entry(i))) ++dead;
   }
   std::printf("lines: %d\n", catalogue.lastLoadLines());
   std::printf("entries: %d\n", catalogue.count());
@@ -198,7 +192,13 @@ int Main(int argc, char** argv) {
       }
     }
     if (directory.empty()) return BadUsage("refresh needs a directory");
-    return Refresh(AbsoluteDirectory(directory), rule ? *rule : SessionRuleFromSettings());
+    // As the catalogue holds paths: ./d, d/. and a//d are all the same directory.
+    const std::string absolute = AbsoluteNormalPath(directory);
+    if (absolute.empty()) {
+      std::fprintf(stderr, "pixmere-catalogue: %s: the current directory cannot be had\n", directory.c_str());
+      return kFailed;
+    }
+    return Refresh(absolute, rule ? *rule : SessionRuleFromSettings());
   }
   return BadUsage(("unknown command: " + args[0]).c_str());
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "base/ascii_case.h"
+#include "base/directory_entries.h"
+#include "base/replacement_file.h"
 
 namespace pixmere {
 namespace {
@@ -70,6 +72,34 @@ std::string FileNameOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string AbsoluteNormalPath(std::string_view path) {
+  std::string absolute;
+  if (path.empty() || path.front() != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return {};
+    absolute = cwd;
+    std::free(cwd);
+    absolute += '/';
+  }
+  absolute += path;
+  std::string normal;
+  size_t at = 0;
+  while (at < absolute.size()) {
+    size_t end = absolute.find('/', at);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string_view part(absolute.data() + at, end - at);
+    if (part == "..") {
+      const size_t slash = normal.rfind('/');
+      normal.resize(slash == std::string::npos ? 0 : slash);
+    } else if (!part.empty() && part != ".") {
+      normal += '/';
+      normal += part;
+    }
+    at = end + 1;
+  }
+  return normal.empty() ? "/" : normal;
+}
+
 std::string DirectoryOf(std::string_view path, bool keepSeparator) {
   const size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {};
@@ -80,12 +110,14 @@ std::optional<std::unordered_set<std::string>> DirectoryNameSet(const std::strin
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return std::nullopt;
   std::unordered_set<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == ".." || EndsWithNoCase(name, "thu")) continue;
+  const bool whole = ForEachDirectoryEntry(dir, [&](const dirent& entry) {
+    const std::string_view name(entry.d_name);
+    if (EndsWithNoCase(name, "thu") || IsTemporaryName(name)) return;
     names.insert(LowerAscii(name));
-  }
+  });
   ::closedir(dir);
+  // Part of a directory is not the directory: the names missing from it are not known to be gone.
+  if (!whole) return std::nullopt;
   return names;
 }
 

@@ -23,13 +23,19 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 // The part after the last '/'; the whole text when there is none.
 std::string FileNameOf(std::string_view path);
 
+// The path made absolute (against the current directory when relative) and normal: no empty or
+// "." components, each ".." taking away the component before it (as a shell's cd does), and no
+// final '/' except for the root itself. Empty when the current directory cannot be had.
+std::string AbsoluteNormalPath(std::string_view path);
+
 // The text up to and including the last '/' (empty when there is none); without that final '/'
 // when keepSeparator is false.
 std::string DirectoryOf(std::string_view path, bool keepSeparator);
 
 // Lower-cased names of every entry of the directory (sub-directories too), leaving out names
-// that end with "thu" in any case. Nothing when the directory cannot be searched at all, which
-// callers must tell apart from an empty directory.
+// that end with "thu" in any case and the program's own temporary files (IsTemporaryName).
+// Nothing when the directory cannot be listed (missing, unreachable, or an error part way
+// through), which callers must tell apart from an empty directory.
 std::optional<std::unordered_set<std::string>> DirectoryNameSet(const std::string& directory);
 
 }  // namespace pixmere

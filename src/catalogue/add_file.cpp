@@ -1,10 +1,13 @@
 #include "catalogue/add_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "base/file_helpers.h"
@@ -16,25 +19,88 @@ namespace pixmere {
 namespace {
 
 constexpr int kAttempts = 10;
+// More than this after the saved lines (a newsreader that announced for hours meanwhile) is not
+// moved to the front: the file is left whole, and its saved lines come back as refused duplicates.
+constexpr uint64_t kMostMoved = uint64_t{64} << 20;
 
-enum class Attempt { kDone, kMissing, kFailed };
+enum class Attempt { kDone, kMissing, kFailed, kRefused };
+
+// FNV-1a: the ranges are a few kilobytes, read once per command.
+uint64_t Hash(uint64_t hash, const char* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ULL;
+  return hash;
+}
+
+bool ReadAt(int fd, char* to, size_t size, uint64_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, to, size, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    to += n;
+    size -= static_cast<size_t>(n);
+    at += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+// Goes on with hash over bytes [from, to) of the file; false on a read error or a shorter file.
+bool HashRange(int fd, uint64_t from, uint64_t to, uint64_t& hash) {
+  char buffer[16 << 10];
+  while (from < to) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, to - from));
+    if (!ReadAt(fd, buffer, n, from)) return false;
+    hash = Hash(hash, buffer, n);
+    from += n;
+  }
+  return true;
+}
+
+bool WriteAt(int fd, const char* from, size_t size, uint64_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, from, size, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    from += n;
+    size -= static_cast<size_t>(n);
+    at += static_cast<uint64_t>(n);
+  }
+  return true;
+}
 
 Attempt ReadAddFileOnce(Catalogue& catalogue, AddFileResult& result) {
-  const std::string& path = catalogue.addFilePath();
-  LockedFile file = LockedFile::Open(path, O_RDWR);
-  bool writable = true;
-  if (!file.isOpen() && file.error() == LockedFile::Error::kOther &&
-      (file.errorNumber() == EACCES || file.errorNumber() == EROFS)) {
-    // A file we may read but not write still brings its pictures; it just cannot be emptied.
-    file = LockedFile::Open(path, O_RDONLY);
-    writable = false;
+  LockedFile file = LockedFile::Open(catalogue.addFilePath(), O_RDONLY);
+  if (!file.isOpen()) {
+    if (file.error() == LockedFile::Error::kMissing) return Attempt::kMissing;
+    return file.error() == LockedFile::Error::kNotRegular ? Attempt::kRefused : Attempt::kFailed;
   }
-  if (!file.isOpen())
-    return file.error() == LockedFile::Error::kMissing ? Attempt::kMissing : Attempt::kFailed;
+  const int fd = file.fd();
+  AddFileProgress& progress = catalogue.addFileProgress();
+  uint64_t start = 0;
+  uint64_t hash = AddFileProgress::kEmptyHash;
+  if (progress.taken > 0) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return Attempt::kFailed;
+    uint64_t held = AddFileProgress::kEmptyHash;
+    if (static_cast<uint64_t>(st.st_size) >= progress.taken) {
+      if (!HashRange(fd, 0, progress.taken, held)) return Attempt::kFailed;
+    }
+    if (static_cast<uint64_t>(st.st_size) >= progress.taken && held == progress.takenHash) {
+      start = progress.taken;
+      hash = held;
+    } else {
+      // Emptied or rewritten by someone else (a second copy of the program, say): every line is
+      // taken again; those the catalogue holds come back as refused duplicates.
+      progress = AddFileProgress{};
+    }
+  }
+  if (::lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) return Attempt::kFailed;
 
-  LineReader reader(file.fd());
+  LineReader reader(fd);
   std::string_view line;
+  size_t lastLength = 0;
   while (reader.Next(line)) {
+    lastLength = line.size();
+    if (line.empty()) continue;  // a blank line names no picture
     const int index = catalogue.AddRecordLine(line);
     if (index != -1) {
       catalogue.SetDirty();
@@ -42,7 +108,13 @@ Attempt ReadAddFileOnce(Catalogue& catalogue, AddFileResult& result) {
     }
   }
   if (reader.failed()) return Attempt::kFailed;
-  if (writable) ::ftruncate(file.fd(), 0);
+  // A last line without its line end may still be on its way: it is read, but not counted as
+  // held, so that it is read again (whole, or refused as a duplicate) next time.
+  uint64_t end = start + reader.consumed();
+  if (reader.consumed() > 0 && !reader.lastLineEnded()) end -= lastLength;
+  if (!HashRange(fd, start, end, hash)) return Attempt::kFailed;
+  progress.taken = end;
+  progress.takenHash = hash;
   return Attempt::kDone;
 }
 
@@ -51,6 +123,7 @@ Attempt ReadAddFileOnce(Catalogue& catalogue, AddFileResult& result) {
 AddFileResult ReadAddFile(Catalogue& catalogue) {
   AddFileResult result;
   if (!FileExists(catalogue.addFilePath())) return result;
+  if (catalogue.addFileProgress().saved > 0) CutSavedLines(catalogue);
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     result.attempts = attempt;
     const Attempt outcome = ReadAddFileOnce(catalogue, result);
@@ -62,6 +135,10 @@ AddFileResult ReadAddFile(Catalogue& catalogue) {
       result.status = kAddFileMissing;
       return result;
     }
+    if (outcome == Attempt::kRefused) {  // no waiting makes a FIFO a file
+      result.notRegularFile = true;
+      break;
+    }
     // Each failure is followed by its wait, the last one included, as the newsreader expects.
     if (catalogue.waitBeforeRetry)
       catalogue.waitBeforeRetry();
@@ -70,6 +147,60 @@ AddFileResult ReadAddFile(Catalogue& catalogue) {
   }
   result.status = kAddFileFailed;
   return result;
+}
+
+bool CutSavedLines(Catalogue& catalogue) {
+  AddFileProgress& progress = catalogue.addFileProgress();
+  if (progress.saved == 0) return true;
+  // Never through a link: only add.txt itself is cut.
+  LockedFile file = LockedFile::Open(catalogue.addFilePath(), O_RDWR | O_NOFOLLOW);
+  if (!file.isOpen()) {
+    if (file.error() != LockedFile::Error::kMissing) return false;
+    progress = AddFileProgress{};
+    return true;
+  }
+  const int fd = file.fd();
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  const auto size = static_cast<uint64_t>(st.st_size);
+  uint64_t held = AddFileProgress::kEmptyHash;
+  if (size >= progress.saved && !HashRange(fd, 0, progress.saved, held)) return false;
+  if (size < progress.saved || held != progress.savedHash) {
+    // Not the lines that were saved (emptied or rewritten by someone else): nothing here is ours
+    // to cut, and what it holds is taken again from its start.
+    progress = AddFileProgress{};
+    return true;
+  }
+
+  // What follows the saved lines: lines taken since the save, and what the newsreader appended.
+  const uint64_t restSize = size - progress.saved;
+  std::string rest;
+  if (restSize > kMostMoved) return false;
+  rest.resize(static_cast<size_t>(restSize));
+  if (!ReadAt(fd, rest.data(), rest.size(), progress.saved)) return false;
+  const uint64_t takenAfter = progress.taken - progress.saved;
+  const bool takenStill = takenAfter <= restSize &&
+                          Hash(held, rest.data(), static_cast<size_t>(takenAfter)) == progress.takenHash;
+  if (restSize == 0) {
+    if (::ftruncate(fd, 0) != 0) return false;
+  } else {
+    // The rest goes to the front with blank lines after it up to the old length, in one write,
+    // flushed before the file is cut to the rest: at every moment the file holds the rest whole,
+    // and besides it only saved lines or blank ones (which make no record). Only a write torn by
+    // a kill or a crash (it spans pages) could leave the end of a saved line behind it.
+    std::string front = rest;
+    front.append(static_cast<size_t>(progress.saved), '\n');
+    if (!WriteAt(fd, front.data(), front.size(), 0) || ::fdatasync(fd) != 0 ||
+        ::ftruncate(fd, static_cast<off_t>(restSize)) != 0)
+      return false;
+  }
+  progress.taken = takenStill ? takenAfter : 0;
+  progress.takenHash = takenStill
+                           ? Hash(AddFileProgress::kEmptyHash, rest.data(), static_cast<size_t>(takenAfter))
+                           : AddFileProgress::kEmptyHash;
+  progress.saved = 0;
+  progress.savedHash = AddFileProgress::kEmptyHash;
+  return true;
 }
 
 }  // namespace pixmere

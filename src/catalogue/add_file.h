@@ -1,9 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // add.txt, the newsreader's announcements of new pictures, in the catalogue's line format. Both
-// programs open it "without sharing" (an exclusive flock held while open). GUI thread.
+// programs open it "without sharing" (an exclusive flock held while open); the newsreader appends
+// lines to it at any time. GUI thread (or a command-line tool's single thread).
+//
+// A record the newsreader announced is on disk at every moment, in add.txt or in images.txt:
+// reading add.txt never changes it. The lines read stay in add.txt until a SaveCatalogue has put
+// their records into images.txt (the rename done); that save then cuts them from the front of
+// add.txt, keeping whatever the newsreader appended since. The catalogue remembers how far it has
+// read (AddFileProgress), so a second ReadAddFile (command 1001 after 1001, or a Refresh after
+// them) takes only the lines appended since, and a record deleted meanwhile does not come back.
+//
+// For the newsreader's command 1001 the browser therefore only calls ReadAddFile and lists the
+// new entries; it never empties add.txt itself. A process killed at any point leaves the lines in
+// add.txt, and the next run takes them again (those already in images.txt come back as refused
+// duplicates).
 
 namespace pixmere {
 
@@ -11,8 +25,8 @@ class Catalogue;
 
 enum AddFileStatus : int {
   kAddFileMissing = 0,  // there was no add.txt: nothing to do
-  kAddFileTaken = 1,    // read to its end and emptied
-  kAddFileFailed = 2,   // 10 attempts failed; add.txt is left as it was (the caller shows 3007)
+  kAddFileTaken = 1,    // read to its end
+  kAddFileFailed = 2,  // 10 attempts failed, or it is no regular file; left as it was (the caller shows 3007)
 };
 
 struct AddFileResult {
@@ -21,13 +35,32 @@ struct AddFileResult {
   // Lines taken by a failed attempt come again in the next; they count once.
   std::vector<int> newEntries;
   int attempts = 0;
+  bool notRegularFile = false;  // add.txt is a FIFO, a device or a directory: never read
 };
 
-// Reads add.txt of the catalogue: every line goes to AddRecordLine, every new entry sets dirty.
-// An attempt that cannot open or read the file waits (catalogue.waitBeforeRetry, one second
-// unless set) and starts again from the beginning, at most 10 attempts. After a successful
-// attempt the file is emptied (kept, at length 0) before the lock is let go, so that nothing the
-// newsreader appends in between can be lost.
+// How much of add.txt a catalogue holds: the bytes from its start, each range with a hash of its
+// bytes, so that a file emptied or rewritten by someone else meanwhile is not taken for the same
+// (its lines are then taken again from the start).
+struct AddFileProgress {
+  static constexpr uint64_t kEmptyHash = 0xcbf29ce484222325ULL;
+  uint64_t taken = 0;  // the records of these first bytes are in the entries
+  uint64_t takenHash = kEmptyHash;
+  uint64_t saved = 0;  // the records of these first bytes are in images.txt (saved <= taken)
+  uint64_t savedHash = kEmptyHash;
+};
+
+// Reads the lines of add.txt the catalogue does not hold yet: every line goes to AddRecordLine,
+// every new entry sets dirty. An attempt that cannot open or read the file waits
+// (catalogue.waitBeforeRetry, one second unless set) and starts again, at most 10 attempts; a
+// file that is no regular file fails at once. add.txt itself is not changed, except that lines
+// an earlier save holds are cut first.
 AddFileResult ReadAddFile(Catalogue& catalogue);
+
+// Cuts from the front of add.txt the lines whose records images.txt holds (AddFileProgress::saved),
+// under the newsreader's lock, keeping what follows them; called by SaveCatalogue after its
+// rename. Nothing is cut from a file that no longer starts with those lines, from a link, or
+// while the newsreader holds its lock (the next save or ReadAddFile tries again). True when
+// nothing is left to cut.
+bool CutSavedLines(Catalogue& catalogue);
 
 }  // namespace pixmere

@@ -37,11 +37,11 @@ void Catalogue::ShowStatus(const std::string& text) {
   if (statusText) statusText(text);
 }
 
-void Catalogue::ShowStatus(int textId, int count) {
+void Catalogue::ShowStatus(int textId, int64_t count) {
   if (!statusText) return;
   char text[128];
-  std::snprintf(text, sizeof text, textId == kStrReadingDatabase ? "%s %d lines" : "%s %d files",
-                LoadString(textId), count);
+  std::snprintf(text, sizeof text, textId == kStrReadingDatabase ? "%s %lld lines" : "%s %lld files",
+                LoadString(textId), static_cast<long long>(count));
   statusText(text);
 }
 
@@ -57,6 +57,14 @@ bool Catalogue::IsKnownPath(std::string_view path) const {
 
 void Catalogue::RenamePath(std::string_view oldPath, std::string_view newPath) {
   knownPaths_.Rename(oldPath, newPath);
+  // Where the picture was when the file was read, for a save that must read the file again.
+  std::string newKey = LowerAscii(newPath);
+  std::string origin = LowerAscii(oldPath);
+  if (const auto it = renamedFrom_.find(origin); it != renamedFrom_.end()) {
+    origin = std::move(it->second);
+    renamedFrom_.erase(it);
+  }
+  if (origin != newKey) renamedFrom_[std::move(newKey)] = std::move(origin);
 }
 
 void Catalogue::DeleteEntryFile(int index) {

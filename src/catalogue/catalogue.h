@@ -4,16 +4,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "catalogue/add_file.h"
 #include "catalogue/image_entry.h"
 #include "catalogue/known_paths.h"
 #include "catalogue/locked_file.h"
 
 namespace pixmere {
 
-struct AddFileResult;  // catalogue/add_file.h
-struct ParsedRecord;   // catalogue/record_parser.h
+struct ParsedRecord;  // catalogue/record_parser.h
 
 // The catalogue: one ImageEntry per known picture, the known-path map, the link file paths, the
 // current directory and the dirty flag, with the catalogue file, the directory scan and Refresh.
@@ -78,6 +79,8 @@ class Catalogue {
   // file was not deleted through the program (or a path a picture was moved to).
   bool IsKnownPath(std::string_view path) const;
   // A picture was moved: the old key goes, the new one is live. The caller changes the entry.
+  // The move is remembered until the next load or save, so that a save which must read the file
+  // again (see SaveCatalogue) drops the picture's old record and keeps what it held.
   void RenamePath(std::string_view oldPath, std::string_view newPath);
   // Deletes the picture file and its thumbnail (failures ignored); the entry is dead afterwards
   // in any case, its key no longer known, and the catalogue dirty.
@@ -90,12 +93,17 @@ class Catalogue {
   int AddRecordLine(std::string_view line);
   // A file dropped into the current directory: its record ("from file", the current time).
   int AddFile(const std::string& path);
-  // Replaces the catalogue by images.txt. A missing or locked file leaves what was read.
+  // Replaces the catalogue by images.txt. A missing or locked file leaves what was read; what is
+  // not a regular file (a FIFO, a device, a directory, or a link to one) is not read at all.
+  // Blank lines count as lines read and make no entry.
   void LoadCatalogue();
   // Writes images.txt (live, unscanned entries) by atomic replacement: 0 when done, 1 when not,
   // in which case the old file is untouched. Does not change dirty. When the last load did not
-  // read the whole file (see loadedWhole), the file is first read again and the unsaved changes
-  // are laid over it, which renumbers the entries as a load does.
+  // read the whole file (see loadedWhole), or images.txt is no longer the file it read or wrote
+  // last (another program, a second pixmere-catalogue, replaced it), the file is first read again
+  // and the entries in memory are laid over it, which renumbers the entries as a load does: no
+  // record of either is lost. Once images.txt holds the records taken from add.txt, they are
+  // removed from add.txt (see catalogue/add_file.h).
   int SaveCatalogue();
   // Adds scanned entries for the files of directory() the catalogue does not know; returns how
   // many.
@@ -112,6 +120,7 @@ class Catalogue {
     bool reloaded = false;
     int loadedLines = 0;    // lines of images.txt read
     int addFileStatus = 0;  // an AddFileStatus of catalogue/add_file.h
+    bool addFileNotRegular = false;
     std::vector<int> addedFromAddFile;
     int scanned = 0;  // entries the scan added
   };
@@ -123,14 +132,26 @@ class Catalogue {
   // read, so SaveCatalogue merges with the file first and refuses while it still cannot read it.
   bool loadedWhole() const { return loadedWhole_; }
   int lastLoadLines() const { return lastLoadLines_; }
+  // Why the last load could not open images.txt (kNone when it could).
+  LockedFile::Error loadError() const { return loadError_; }
+
+  // How much of add.txt the entries hold (catalogue/add_file.h).
+  AddFileProgress& addFileProgress() { return addFile_; }
 
  private:
-  void ShowStatus(int textId, int count);
+  void ShowStatus(int textId, int64_t count);
   void ShowStatus(const std::string& text);
   int AppendEntry(ImageEntry&& entry);
   // Adds a parsed line: its index, or -1 (and dirty) when its path is known.
   int CommitRecord(ParsedRecord& record);
-  bool MergeWithFile();
+  // Replaces the entries by the records of the open catalogue file fd (none when -1).
+  void ReadCatalogue(int fd);
+  // Reads the open catalogue file fd again and lays the entries in memory over its records;
+  // false when it could not be read whole.
+  bool MergeWithFile(int fd);
+  // One entry of the directory being scanned (prefix: the directory with its final '/'; path:
+  // scratch space): true when it became a scanned entry.
+  bool AddScannedFile(int dirFd, const struct dirent& entry, const std::string& prefix, std::string& path);
 
   std::vector<ImageEntry> entries_;
   KnownPaths knownPaths_{&entries_};  // most of its keys are the entries' paths
@@ -142,6 +163,15 @@ class Catalogue {
   bool seeded_ = false;
   bool loadedWhole_ = true;
   int lastLoadLines_ = 0;
+  LockedFile::Error loadError_ = LockedFile::Error::kNone;
+  // images.txt as the last load read it or the last save wrote it.
+  FileIdentity fileIdentity_;
+  // Since the last load or save: lower-cased path a picture was moved to -> the one it had then.
+  std::unordered_map<std::string, std::string> renamedFrom_;
+  // Since the last load or save: entries (by index) the directory scan made, whose decode time
+  // is only the file's creation time.
+  std::vector<bool> madeByScan_;
+  AddFileProgress addFile_;
   std::string lastDirectoryFed_;
   // Scratch space reused for every line, so that parsing allocates only what the entry keeps.
   std::string fieldScratch_;

@@ -171,19 +171,35 @@ class LineChunks {
 }  // namespace
 
 int Catalogue::SaveCatalogue() {
-  if (!loadedWhole_ && !MergeWithFile()) return 1;
-
   FileReplacer replacer(cataloguePath_, writeFunction);
   if (!replacer.Begin()) return 1;
-  // Declared after the replacer, so its workers are stopped before the temporary file goes.
-  LineChunks chunks(entries_);
-  if (!chunks.WriteAll([&replacer](std::string_view lines) { return replacer.Write(lines); })) return 1;
-  return replacer.Commit() ? 0 : 1;
+  // The entries hold only part of images.txt, or images.txt is another file than the one read
+  // or written last: the entries alone would drop records it has.
+  if ((!loadedWhole_ || replacer.targetIdentity() != fileIdentity_) && replacer.targetFd() >= 0 &&
+      !MergeWithFile(replacer.targetFd()))
+    return 1;
+  {
+    // Its workers are stopped before the replacer is committed or its new file goes.
+    LineChunks chunks(entries_);
+    if (!chunks.WriteAll([&replacer](std::string_view lines) { return replacer.Write(lines); })) return 1;
+  }
+  if (!replacer.Commit()) return 1;
+  fileIdentity_ = replacer.committedIdentity();
+  loadedWhole_ = true;
+  renamedFrom_.clear();
+  madeByScan_.clear();
+  // images.txt holds the records taken from add.txt: they can go from there now.
+  addFile_.saved = addFile_.taken;
+  addFile_.savedHash = addFile_.takenHash;
+  CutSavedLines(*this);
+  return 0;
 }
 
-// The entries in memory hold only part of images.txt: read the file again and lay over it what
-// changed since (entries added, edited, protected or deleted through the program).
-bool Catalogue::MergeWithFile() {
+// The entries in memory may hold only part of images.txt, or images.txt was replaced by another
+// program since: read the file again and lay the entries over it. What changed through the
+// program wins (entries added, edited, protected, moved or deleted); the file's other records
+// stay.
+bool Catalogue::MergeWithFile(int fd) {
   // The known paths read the entries' own paths, so every lookup comes before an entry moves.
   std::unordered_map<std::string, int32_t> deletedKeys;  // with their known-path value
   for (const ImageEntry& e : entries_) {
@@ -192,33 +208,68 @@ bool Catalogue::MergeWithFile() {
     const int32_t value = knownPaths_.Find(key).value_or(0);
     deletedKeys.emplace(std::move(key), value);
   }
-  std::vector<ImageEntry> kept;
-  for (ImageEntry& e : entries_)
-    if (!e.isDeleted && !e.isScanned) kept.push_back(std::move(e));
-  LoadCatalogue();
+  struct Kept {
+    ImageEntry entry;
+    bool madeByScan;
+  };
+  std::vector<Kept> kept;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    ImageEntry& e = entries_[i];
+    if (!e.isDeleted && !e.isScanned)
+      kept.push_back({std::move(e), i < madeByScan_.size() && madeByScan_[i]});
+  }
+  const std::unordered_map<std::string, std::string> renamedFrom = std::move(renamedFrom_);
+  ReadCatalogue(fd);
+  const bool whole = loadedWhole_;
+  renamedFrom_.clear();
+  madeByScan_.clear();
 
   std::unordered_map<std::string, size_t> keptByKey;
-  for (size_t i = 0; i < kept.size(); ++i) keptByKey.emplace(LowerAscii(kept[i].path), i);
+  for (size_t i = 0; i < kept.size(); ++i) keptByKey.emplace(LowerAscii(kept[i].entry.path), i);
+  // A moved picture's record is still under the path it had.
+  std::unordered_map<std::string, size_t> keptByOldKey;
+  for (const auto& [newKey, oldKey] : renamedFrom)
+    if (const auto it = keptByKey.find(newKey); it != keptByKey.end())
+      keptByOldKey.emplace(oldKey, it->second);
+  // The entry in memory wins, but it may have been made without the file's record (by the scan,
+  // say): texts it lacks come from the file, and so does the decode time of a scanned file,
+  // which the scan could only take from the file's creation.
+  const auto LayOver = [](Kept& mine, ImageEntry& record) {
+    if (mine.entry.subject.empty()) mine.entry.subject = std::move(record.subject);
+    if (mine.entry.newsgroup.empty()) mine.entry.newsgroup = std::move(record.newsgroup);
+    if (mine.madeByScan) mine.entry.decodeTime = record.decodeTime;
+    record = std::move(mine.entry);
+  };
   std::vector<bool> used(kept.size(), false);
   for (ImageEntry& e : entries_) {
     const std::string key = LowerAscii(e.path);
-    if (const auto it = keptByKey.find(key); it != keptByKey.end() && !used[it->second]) {
-      // The entry in memory wins, but it may have been made without the file's record (by the
-      // scan, say), so texts it lacks come from the file.
-      ImageEntry& mine = kept[it->second];
-      if (mine.subject.empty()) mine.subject = std::move(e.subject);
-      if (mine.newsgroup.empty()) mine.newsgroup = std::move(e.newsgroup);
-      e = std::move(mine);
-      used[it->second] = true;
+    const auto same = keptByKey.find(key);
+    const auto moved = keptByOldKey.find(key);
+    if (same != keptByKey.end() && !used[same->second]) {
+      LayOver(kept[same->second], e);
+      used[same->second] = true;
+    } else if (moved != keptByOldKey.end()) {
+      // The picture's record, now under its new path (its place in the file kept); a second
+      // record of the old path only goes.
+      // (Unless the file has a record of the new path too: that one takes the entry.)
+      if (!used[moved->second] && !knownPaths_.IsLive(kept[moved->second].entry.path)) {
+        LayOver(kept[moved->second], e);
+        knownPaths_.Rename(key, e.path);
+        used[moved->second] = true;
+      } else if (!e.isDeleted) {
+        e.isDeleted = true;
+        knownPaths_.Erase(key);
+      }
     } else if (const auto dead = deletedKeys.find(key); dead != deletedKeys.end()) {
       e.isDeleted = true;
       knownPaths_.Set(key, dead->second);
     }
   }
   for (size_t i = 0; i < kept.size(); ++i)
-    if (!used[i]) AddEntry(std::move(kept[i]));
+    if (!used[i]) AddEntry(std::move(kept[i].entry));
   dirty_ = true;
-  return loadedWhole_;
+  loadedWhole_ = whole;
+  return whole;
 }
 
 }  // namespace pixmere

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <span>
 #include <thread>
 #include <vector>
@@ -36,6 +37,18 @@ constexpr int64_t kParallelFrom = int64_t{1} << 20;
 constexpr size_t kReadOn = size_t{64} << 10;
 constexpr int64_t kToTheEnd = INT64_MAX;
 
+// At most this many records are parsed into a piece at once: a range of very short lines would
+// otherwise hold a parsed record (more than a hundred bytes) for every two bytes of the file. The
+// rest of such a range is read by the adding thread, the same number at a time.
+constexpr size_t kMaxRecordsPerPiece = size_t{1} << 14;
+
+// Blank lines right before records[before] (or after the last record, when before is their
+// count): they hold no record, and count only as lines read.
+struct BlankRun {
+  size_t before = 0;
+  int64_t lines = 0;
+};
+
 // The lines of images.txt that start in [begin, end) of the file; a line starts at 0 and after
 // each LF, and a piece reads on past end to finish its last line.
 struct Piece {
@@ -43,8 +56,10 @@ struct Piece {
   int64_t end = 0;
   // Kept from round to round: fresh room each time would be fresh pages to fault in.
   std::vector<ParsedRecord> records;
-  bool atEnd = false;   // the end of the file was met
-  bool failed = false;  // a read error: records holds the whole lines before it
+  std::vector<BlankRun> blanks;
+  int64_t resumeAt = -1;  // where the next line starts, when the piece stopped at its most records
+  bool atEnd = false;     // the end of the file was met
+  bool failed = false;    // a read error (or no memory left): records holds the whole lines before it
 };
 
 // A window on the file that a piece reads through: bytes [base, base + size) in text, which the
@@ -52,6 +67,7 @@ struct Piece {
 // between the copy out of the page cache and the parsing.
 struct Window {
   std::vector<char>& text;
+  int64_t fileSize = 0;  // the file is read as far as it reached when the load began
   int64_t base = 0;
   size_t size = 0;
 
@@ -62,14 +78,20 @@ struct Window {
     base += static_cast<int64_t>(n);
     size -= n;
   }
-  // Appends up to want bytes of what follows. A regular file is read by position, so that pieces
-  // can be read at once; anything else (a pipe) is read in order by a single piece.
-  void ReadMore(int fd, bool positional, size_t want, Piece& piece) {
+  // Appends up to want bytes of what follows, read by position, so that pieces can be read at
+  // once (only regular files are read).
+  void ReadMore(int fd, size_t want, Piece& piece) {
+    // Never room past the end: a line of hundreds of megabytes takes no more than its length.
+    const int64_t left = fileSize - base - static_cast<int64_t>(size);
+    if (left <= 0) {
+      piece.atEnd = true;
+      return;
+    }
+    want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(want), left));
     if (text.size() < size + want) text.resize(size + want);
     while (want > 0) {
       char* to = text.data() + size;
-      const ssize_t n =
-          positional ? ::pread(fd, to, want, base + static_cast<int64_t>(size)) : ::read(fd, to, want);
+      const ssize_t n = ::pread(fd, to, want, base + static_cast<int64_t>(size));
       if (n > 0) {
         size += static_cast<size_t>(n);
         want -= static_cast<size_t>(n);
@@ -87,24 +109,72 @@ struct Window {
 // Read at most this much at a time, within a piece's range.
 constexpr size_t kWindowBytes = size_t{256} << 10;
 
+// A line from this long on is measured before it is read on.
+constexpr size_t kLongLine = size_t{1} << 20;
+
+// The bytes from `from` to the next LF, that one included (to the end of the file when there is
+// none); a read error gives what was looked at, and the read that follows meets the error again.
+size_t BytesToLineEnd(int fd, int64_t from) {
+  char probe[16 << 10];
+  int64_t at = from;
+  for (;;) {
+    const ssize_t n = ::pread(fd, probe, sizeof probe, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return static_cast<size_t>(std::max<int64_t>(at - from, 1));
+    if (const void* lf = std::memchr(probe, '\n', static_cast<size_t>(n)))
+      return static_cast<size_t>(at - from + (static_cast<const char*>(lf) - probe) + 1);
+    at += n;
+  }
+}
+
+// A blank line costs nothing: no record, only a count.
 void ParseLine(const char* line, size_t length, Piece& piece, std::string& scratch) {
+  if (length == 0) {
+    if (piece.blanks.empty() || piece.blanks.back().before != piece.records.size())
+      piece.blanks.push_back({piece.records.size(), 0});
+    ++piece.blanks.back().lines;
+    return;
+  }
   piece.records.emplace_back();
   ParseRecord(std::string_view(line, length), piece.records.back(), scratch);
 }
 
-void ReadPiece(int fd, bool positional, std::vector<char>& text, Piece& piece) {
+// A window grown for a very long line is let go afterwards rather than kept for the short ones.
+constexpr size_t kKeptWindowBytes = size_t{4} << 20;
+
+void ReadPieceLines(int fd, int64_t fileSize, std::vector<char>& text, Piece& piece);
+
+// Reads the piece, or, when it holds more lines than kMaxRecordsPerPiece, its first ones up to
+// resumeAt. Never throws: without memory for a record the piece ends there as failed.
+void ReadPiece(int fd, int64_t fileSize, std::vector<char>& text, Piece& piece) {
   piece.records.clear();
+  piece.blanks.clear();
+  piece.resumeAt = -1;
   piece.atEnd = false;
   piece.failed = false;
-  if (piece.end != kToTheEnd) piece.records.reserve(static_cast<size_t>(piece.end - piece.begin) / 128 + 16);
+  try {
+    ReadPieceLines(fd, fileSize, text, piece);
+  } catch (const std::bad_alloc&) {
+    piece.failed = true;
+  }
+  if (text.capacity() > kKeptWindowBytes) std::vector<char>().swap(text);
+}
+
+void ReadPieceLines(int fd, int64_t fileSize, std::vector<char>& text, Piece& piece) {
+  if (piece.end != kToTheEnd)
+    piece.records.reserve(
+        std::min(kMaxRecordsPerPiece, static_cast<size_t>(piece.end - piece.begin) / 128 + 16));
   // The byte before the range tells whether a line starts right at its beginning.
-  Window window{text, piece.begin > 0 ? piece.begin - 1 : 0};
+  Window window{text, fileSize, piece.begin > 0 ? piece.begin - 1 : 0};
   auto readOn = [&] {
     const int64_t inRange = piece.end - (window.base + static_cast<int64_t>(window.size));
-    // Past the range only the last line is wanted: small steps, growing with a long line.
-    const size_t want = inRange > 0 ? static_cast<size_t>(std::min<int64_t>(inRange, kWindowBytes))
-                                    : std::max(kReadOn, window.size);
-    window.ReadMore(fd, positional, want, piece);
+    // Past the range only the last line is wanted: small steps, growing with a long line; once
+    // it is long, its end is looked for first, so that it is read in one go into room of its
+    // length rather than into room doubled again and again (each time holding both).
+    size_t want = inRange > 0 ? static_cast<size_t>(std::min<int64_t>(inRange, kWindowBytes))
+                              : std::max(kReadOn, window.size);
+    if (inRange <= 0 && window.size >= kLongLine) want = BytesToLineEnd(fd, window.base + window.size);
+    window.ReadMore(fd, want, piece);
   };
   size_t at = 0;  // where the next line starts in the window
   if (piece.begin > 0) {
@@ -123,6 +193,10 @@ void ReadPiece(int fd, bool positional, std::vector<char>& text, Piece& piece) {
   std::string scratch;
   size_t scanned = at;  // the window from at to here holds no LF
   while (window.base + static_cast<int64_t>(at) < piece.end) {
+    if (piece.records.size() == kMaxRecordsPerPiece) {
+      piece.resumeAt = window.base + static_cast<int64_t>(at);
+      return;
+    }
     const void* found =
         scanned < window.size ? std::memchr(text.data() + scanned, '\n', window.size - scanned) : nullptr;
     if (!found) {
@@ -159,7 +233,7 @@ class Rounds {
   int64_t count() const { return (pieceCount_ + perRound_ - 1) / perRound_; }
 
   // A worker's life: piece `worker` of every round, each as soon as its set is free.
-  void Work(size_t worker, int fd, bool positional, int64_t fileSize) {
+  void Work(size_t worker, int fd, int64_t fileSize) {
     std::vector<char> text;
     int64_t readSoFar = 0;
     int64_t preparedFor = 0;
@@ -176,7 +250,7 @@ class Rounds {
         const auto room = static_cast<size_t>(share + share / 4 + (int64_t{4} << 20));
         preparedFor = readSoFar + static_cast<int64_t>(PrepareThreadHeap(room) / 5 * 4);
       }
-      ReadPiece(fd, positional, text, piece);
+      ReadPiece(fd, fileSize, text, piece);
       readSoFar += std::min(piece.end, fileSize) - piece.begin;
       std::lock_guard lock(mutex_);
       finished_[worker] = round;
@@ -240,88 +314,132 @@ struct Workers {
 }  // namespace
 
 void Catalogue::LoadCatalogue() {
+  LockedFile file = LockedFile::Open(cataloguePath_, O_RDONLY);
+  loadError_ = file.error();
+  ReadCatalogue(file.isOpen() ? file.fd() : -1);
+  if (!file.isOpen()) loadedWhole_ = file.error() == LockedFile::Error::kMissing;
+  fileIdentity_ = file.identity();
+  renamedFrom_.clear();
+  madeByScan_.clear();
+  // The records of add.txt not yet saved are gone from memory with the entries: they are taken
+  // again from add.txt.
+  addFile_.taken = addFile_.saved;
+  addFile_.takenHash = addFile_.savedHash;
+}
+
+void Catalogue::ReadCatalogue(int fd) {
   entries_.clear();
   knownPaths_.Clear();
   lastDirectoryFed_.clear();
   loadedWhole_ = true;
   lastLoadLines_ = 0;
   ShowStatus(LoadString(kStrReadingDatabase));
-
-  LockedFile file = LockedFile::Open(cataloguePath_, O_RDONLY);
-  if (!file.isOpen()) {
-    loadedWhole_ = file.error() == LockedFile::Error::kMissing;
+  if (fd < 0) {
     ShowStatus(std::string());
     return;
   }
   struct stat st;
-  const bool statted = ::fstat(file.fd(), &st) == 0;
-  const bool positional = statted && S_ISREG(st.st_mode);
-  const int64_t fileSize = statted ? st.st_size : 0;
-  const int fd = file.fd();
+  const int64_t fileSize = ::fstat(fd, &st) == 0 ? st.st_size : 0;
 
   // Pieces of kPieceBytes, the last one to the end of the file whatever its size then; a round
   // is one piece per worker.
-  const int64_t pieceCount =
-      positional && fileSize >= kParallelFrom ? (fileSize + kPieceBytes - 1) / kPieceBytes : 1;
+  const int64_t pieceCount = fileSize >= kParallelFrom ? (fileSize + kPieceBytes - 1) / kPieceBytes : 1;
   const auto perRound = static_cast<int64_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 
-  int lines = 0;
-  bool stopped = false;  // a read error: nothing after it is read
-  auto addRecords = [&](std::span<Piece> pieces) {
-    if (lines == 0) {
-      // The first round tells the average line length: room for the whole file is made at once,
-      // as growing a million entries step by step would copy them and hold two arrays.
-      size_t count = 0;
-      int64_t bytes = 0;
-      for (const Piece& piece : pieces) {
-        count += piece.records.size();
-        bytes += std::min(piece.end, fileSize) - piece.begin;
-      }
-      const auto estimate =
-          static_cast<size_t>(static_cast<double>(fileSize) /
-                              static_cast<double>(std::max<int64_t>(bytes, 1)) * static_cast<double>(count));
-      const size_t room = std::max(estimate, count) + estimate / 16 + 16;
-      entries_.reserve(room);
-      AdviseHugePages(entries_.data(), entries_.capacity() * sizeof(ImageEntry));
-      knownPaths_.Reserve(room);
+  int64_t lines = 0;
+  bool stopped = false;  // a read error, or no memory left: nothing after it is read
+  bool reserved = false;
+  auto countLines = [&](int64_t blank) {
+    // The progress text of the last multiple of 50 among these lines, as if each had been read.
+    const int64_t last = lines + blank - 1;
+    if (blank > 0 && last / 50 * 50 >= lines) ShowStatus(kStrReadingDatabase, last / 50 * 50);
+    lines += blank;
+  };
+  auto addPieceRecords = [&](Piece& piece) {
+    const size_t n = piece.records.size();
+    size_t blank = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 8 < n) knownPaths_.Prefetch(piece.records[i + 8].keyHash);
+      for (; blank < piece.blanks.size() && piece.blanks[blank].before == i; ++blank)
+        countLines(piece.blanks[blank].lines);
+      if (lines % 50 == 0) ShowStatus(kStrReadingDatabase, lines);
+      CommitRecord(piece.records[i]);
+      ++lines;
     }
+    for (; blank < piece.blanks.size(); ++blank) countLines(piece.blanks[blank].lines);
+  };
+  // Room for the whole file at once, as growing a million entries step by step would copy them
+  // and hold two arrays: from the records the first round parsed, over the bytes it parsed. Never
+  // more than the file could hold at one entry per sizeof(ImageEntry) bytes, so that a start of
+  // short or repeated lines does not ask for room that the rest never fills.
+  auto reserveFor = [&](std::span<Piece> pieces) {
+    reserved = true;
+    size_t count = 0;
+    int64_t bytes = 0;
+    for (const Piece& piece : pieces) {
+      count += piece.records.size();
+      bytes += (piece.resumeAt >= 0 ? piece.resumeAt : std::min(piece.end, fileSize)) - piece.begin;
+    }
+    const double perByte = static_cast<double>(count) / static_cast<double>(std::max<int64_t>(bytes, 1));
+    const auto estimate = static_cast<size_t>(perByte * static_cast<double>(fileSize));
+    const size_t room = std::min(std::max(estimate, count) + estimate / 16 + 16,
+                                 std::max(count, static_cast<size_t>(fileSize) / sizeof(ImageEntry)) + 16);
+    entries_.reserve(room);
+    AdviseHugePages(entries_.data(), entries_.capacity() * sizeof(ImageEntry));
+    knownPaths_.Reserve(room);
+  };
+  // The adding thread's own window and piece for the rest of a piece that stopped at its most
+  // records.
+  std::vector<char> restText;
+  Piece rest;
+  auto addPiece = [&](Piece& piece) {
+    addPieceRecords(piece);
+    int64_t resumeAt = piece.resumeAt;
+    bool failed = piece.failed;
+    while (!failed && resumeAt >= 0) {
+      rest.begin = resumeAt;
+      rest.end = piece.end;
+      ReadPiece(fd, fileSize, restText, rest);
+      addPieceRecords(rest);
+      resumeAt = rest.resumeAt;
+      failed = rest.failed;
+    }
+    if (failed) stopped = true;
+  };
+  auto addRound = [&](std::span<Piece> pieces) {
+    if (!reserved) reserveFor(pieces);
     for (Piece& piece : pieces) {
-      const size_t n = piece.records.size();
-      for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n) knownPaths_.Prefetch(piece.records[i + 8].keyHash);
-        if (lines % 50 == 0) ShowStatus(kStrReadingDatabase, lines);
-        ParsedRecord& record = piece.records[i];
-        CommitRecord(record);
-        ++lines;
-      }
-      if (piece.failed) {
-        stopped = true;
-        return;
-      }
+      addPiece(piece);
+      if (stopped) return;
     }
   };
 
-  if (pieceCount == 1) {
-    Piece piece;
-    piece.end = kToTheEnd;
-    std::vector<char> text;
-    ReadPiece(fd, positional, text, piece);
-    addRecords(std::span<Piece>(&piece, 1));
-  } else {
-    // Round k + 1 is read and parsed while the records of round k are added, by workers that
-    // live through the whole load, each keeping the heap it prepared.
-    const int64_t workerCount = std::min(perRound, pieceCount);
-    Rounds rounds(pieceCount, workerCount);
-    Workers workers{rounds, {}};
-    for (int64_t i = 0; i < workerCount; ++i)
-      workers.threads.emplace_back(&Rounds::Work, &rounds, static_cast<size_t>(i), fd, positional, fileSize);
-    for (int64_t round = 0; round < rounds.count() && !stopped; ++round) {
-      addRecords(rounds.WaitForRound(round));
-      rounds.Added(round, stopped);
+  try {
+    if (pieceCount == 1) {
+      Piece piece;
+      piece.end = kToTheEnd;
+      std::vector<char> text;
+      ReadPiece(fd, fileSize, text, piece);
+      addRound(std::span<Piece>(&piece, 1));
+    } else {
+      // Round k + 1 is read and parsed while the records of round k are added, by workers that
+      // live through the whole load, each keeping the heap it prepared.
+      const int64_t workerCount = std::min(perRound, pieceCount);
+      Rounds rounds(pieceCount, workerCount);
+      Workers workers{rounds, {}};
+      for (int64_t i = 0; i < workerCount; ++i)
+        workers.threads.emplace_back(&Rounds::Work, &rounds, static_cast<size_t>(i), fd, fileSize);
+      for (int64_t round = 0; round < rounds.count() && !stopped; ++round) {
+        addRound(rounds.WaitForRound(round));
+        rounds.Added(round, stopped);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    // No memory for more entries: the catalogue holds what was read, as after a read error.
+    stopped = true;
   }
   if (stopped) loadedWhole_ = false;
-  lastLoadLines_ = lines;
+  lastLoadLines_ = static_cast<int>(std::min<int64_t>(lines, INT32_MAX));
   ShowStatus(std::string());
 }
 

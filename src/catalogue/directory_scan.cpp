@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "base/ascii_case.h"
+#include "base/directory_entries.h"
 #include "base/file_helpers.h"
+#include "base/replacement_file.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/entry_rules.h"
 #include "resources/string_table.h"
 
 namespace pixmere {
@@ -38,39 +41,52 @@ int Catalogue::ScanDirectory() {
 
   int seen = 0;
   int added = 0;
-  while (const dirent* d = ::readdir(dir)) {
+  // The entries met before a read error stay: scanned entries are never written, and the
+  // missing-file rule lists the directory again for itself.
+  ForEachDirectoryEntry(dir, [&](const dirent& entry) {
     if (seen % 50 == 0) ShowStatus(kStrScanningDirectory, seen);
     ++seen;
-    const char* name = d->d_name;
-    const size_t nameLength = std::strlen(name);
-    const std::string_view nameView(name, nameLength);
-    if (d->d_type == DT_DIR || EndsWithNoCase(nameView, "thu")) continue;
-    path.resize(prefix.size());
-    path.append(name, nameLength);
-    if (knownPaths_.IsLive(path)) continue;
-
-    // Only files the catalogue does not know cost a status query. Links are followed: a link to
-    // a picture is a picture, a link to a directory is a directory.
-    struct statx sx;
-    if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT,
-                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
-      continue;  // gone since the directory was read
-    if (S_ISDIR(sx.stx_mode)) continue;
-
-    ImageEntry e;
-    e.path = path;
-    e.size = ClampToInt32(static_cast<int64_t>(sx.stx_size));
-    const bool hasBirth = (sx.stx_mask & STATX_BTIME) != 0;
-    e.decodeTime = ClampToInt32(hasBirth ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
-    e.isProtected = (sx.stx_mode & S_IWUSR) == 0 ? 1 : 0;
-    e.isScanned = true;
-    knownPaths_.InsertIfNotLive(e.path, KnownPaths::HashOf(e.path), static_cast<uint32_t>(entries_.size()));
-    AppendEntry(std::move(e));
-    ++added;
-  }
+    if (AddScannedFile(dirFd, entry, prefix, path)) ++added;
+  });
   ::closedir(dir);
   ShowStatus(std::string());
   return added;
+}
+
+bool Catalogue::AddScannedFile(int dirFd, const dirent& d, const std::string& prefix, std::string& path) {
+  const char* name = d.d_name;
+  const size_t nameLength = std::strlen(name);
+  const std::string_view nameView(name, nameLength);
+  if (d.d_type == DT_DIR || EndsWithNoCase(nameView, "thu")) return false;
+  // Our own temporary files are no pictures; one a killed process left goes.
+  if (IsTemporaryName(nameView)) {
+    RemoveStaleTemporary(dirFd, name);
+    return false;
+  }
+  path.resize(prefix.size());
+  path.append(name, nameLength);
+  if (knownPaths_.IsLive(path)) return false;
+
+  // Only files the catalogue does not know cost a status query. Links are followed: a link to
+  // a picture is a picture, a link to a directory is a directory.
+  struct statx sx;
+  if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT,
+              STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
+    return false;  // gone since the directory was read
+  if (S_ISDIR(sx.stx_mode)) return false;
+
+  ImageEntry e;
+  e.path = path;
+  e.size = ClampToInt32(static_cast<int64_t>(sx.stx_size));
+  const bool hasBirth = (sx.stx_mask & STATX_BTIME) != 0;
+  e.decodeTime = ClampToInt32(hasBirth ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec);
+  e.isProtected = (sx.stx_mode & S_IWUSR) == 0 ? 1 : 0;
+  e.isScanned = true;
+  knownPaths_.InsertIfNotLive(e.path, KnownPaths::HashOf(e.path), static_cast<uint32_t>(entries_.size()));
+  const auto index = static_cast<size_t>(AppendEntry(std::move(e)));
+  madeByScan_.resize(entries_.size());
+  madeByScan_[index] = true;
+  return true;
 }
 
 std::vector<int> Catalogue::MarkMissingEntries(const std::string& directory,
@@ -80,16 +96,10 @@ std::vector<int> Catalogue::MarkMissingEntries(const std::string& directory,
   // files: marking them dead would drop their records at the next save.
   const auto names = DirectoryNameSet(directory);
   if (!names) return marked;
-  std::string name;
   for (const int index : candidates) {
     if (index < 0 || index >= count()) continue;
     ImageEntry& e = entry(index);
-    if (e.isDeleted) continue;
-    name = LowerAscii(FileNameOf(e.path));
-    if (names->count(name)) continue;
-    // The name set leaves out names ending in "thu" (thumbnails), so such a picture is only
-    // missing when the file itself is.
-    if (EndsWithNoCase(name, "thu") && FileExists(e.path)) continue;
+    if (e.isDeleted || !IsMissingFrom(*names, e)) continue;
     e.isDeleted = true;
     dirty_ = true;
     marked.push_back(index);

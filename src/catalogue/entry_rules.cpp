@@ -1,6 +1,7 @@
 #include "catalogue/entry_rules.h"
 
 #include "base/ascii_case.h"
+#include "base/file_helpers.h"
 
 namespace pixmere {
 
@@ -25,6 +26,12 @@ std::vector<int> VisibleEntries(const std::vector<ImageEntry>& entries, std::str
     if (IsEntryVisible(entries[i], directory, thisSessionOnly, sessionStartTime))
       visible.push_back(static_cast<int>(i));
   return visible;
+}
+
+bool IsMissingFrom(const std::unordered_set<std::string>& names, const ImageEntry& entry) {
+  const std::string name = LowerAscii(FileNameOf(entry.path));
+  if (names.count(name)) return false;
+  return !EndsWithNoCase(name, "thu") || !FileExists(entry.path);
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "catalogue/image_entry.h"
@@ -23,6 +25,11 @@ bool IsEntryVisible(const ImageEntry& entry, std::string_view directory, bool th
 // Indices of the entries IsEntryVisible lets through, in index order.
 std::vector<int> VisibleEntries(const std::vector<ImageEntry>& entries, std::string_view directory,
                                 bool thisSessionOnly, int32_t sessionStartTime);
+
+// The missing-file rule of a list rebuild: the entry's file name (lower-cased) is not among
+// names, a DirectoryNameSet of its directory. Name sets leave out names ending in "thu"
+// (thumbnails), so such a picture is missing only when the file itself is.
+bool IsMissingFrom(const std::unordered_set<std::string>& names, const ImageEntry& entry);
 
 // The columns of the details list, which are also the sort keys ("General" / "Sort Column").
 enum SortColumn : int {

@@ -35,6 +35,9 @@ const char* FindSpecial(const char* p, const char* end) {
 void ParseField(std::string_view& line, std::string& field) {
   field.clear();
   if (!line.empty() && line.front() == ',') line.remove_prefix(1);
+  // A field of megabytes is copied in many pieces where it is escaped: room for all of it at
+  // once, rather than growing (and copying) it step by step.
+  if (line.size() > (size_t{1} << 20) && line.size() > field.capacity()) field.reserve(line.size());
   const char* p = line.data();
   const char* const end = p + line.size();
   for (;;) {

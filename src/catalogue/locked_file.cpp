@@ -5,9 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -53,20 +52,66 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   return *this;
 }
 
-LockedFile LockedFile::Open(const std::string& path, int flags, mode_t mode) {
+LockedFile LockedFile::Open(const std::string& path, int flags) {
   LockedFile file;
-  file.fd_ = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  if (file.fd_ < 0) {
+  // First a handle that opens nothing (O_PATH): what it names is looked at before it is opened,
+  // so that a FIFO never blocks the open and a device is never opened at all.
+  const int handle = ::open(path.c_str(), O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW));
+  if (handle < 0) {
     file.errorNumber_ = errno;
     file.error_ = errno == ENOENT ? Error::kMissing : Error::kOther;
     return file;
   }
+  struct stat st;
+  if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
+    file.errorNumber_ = EINVAL;
+    file.error_ = Error::kNotRegular;
+    ::close(handle);
+    return file;
+  }
+  // Reopened through the handle, so it is that very file; without /proc, by its path again, and
+  // then it must still be that file.
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle);
+  const int reopen = (flags & ~(O_NOFOLLOW | O_CREAT | O_EXCL | O_TRUNC)) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  file.fd_ = ::open(self, reopen);
+  if (file.fd_ < 0 && errno == ENOENT) file.fd_ = ::open(path.c_str(), reopen | (flags & O_NOFOLLOW));
+  const int openError = errno;
+  ::close(handle);
+  struct stat opened;
+  if (file.fd_ < 0) {
+    file.errorNumber_ = openError;
+    file.error_ = openError == ENOENT ? Error::kMissing : Error::kOther;
+    return file;
+  }
+  if (::fstat(file.fd_, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    file.errorNumber_ = EAGAIN;  // replaced between the two opens
+    file.error_ = Error::kOther;
+    file.Close();
+    return file;
+  }
+  ::fcntl(file.fd_, F_SETFL, ::fcntl(file.fd_, F_GETFL) & ~O_NONBLOCK);
   if (::flock(file.fd_, LOCK_EX | LOCK_NB) != 0) {
     file.errorNumber_ = errno;
     file.error_ = errno == EWOULDBLOCK ? Error::kConflict : Error::kOther;
     file.Close();
   }
   return file;
+}
+
+FileIdentity FileIdentity::Of(const struct stat& st) {
+  FileIdentity identity;
+  identity.device = st.st_dev;
+  identity.inode = st.st_ino;
+  identity.size = st.st_size;
+  identity.modifiedNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  return identity;
+}
+
+FileIdentity LockedFile::identity() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return {};
+  return FileIdentity::Of(st);
 }
 
 void LockedFile::Close() {
@@ -88,6 +133,7 @@ bool LineReader::Next(std::string_view& line) {
       consumed_ += at + 1 - begin_;
       begin_ = at + 1;
       scanned_ = 0;
+      lastLineEnded_ = true;
       return true;
     }
     scanned_ = end_ - begin_;
@@ -97,6 +143,7 @@ bool LineReader::Next(std::string_view& line) {
       consumed_ += end_ - begin_;
       begin_ = end_;
       scanned_ = 0;
+      lastLineEnded_ = false;
       return true;
     }
     if (!Fill() && failed_) return false;
@@ -131,48 +178,37 @@ bool LineReader::Fill() {
 FileReplacer::FileReplacer(std::string target, WriteFunction write)
     : target_(std::move(target)), write_(write ? std::move(write) : WriteFunction(::write)) {}
 
-FileReplacer::~FileReplacer() {
-  Abandon();
-}
+FileReplacer::~FileReplacer() = default;
 
 bool FileReplacer::Begin() {
-  // A catalogue kept elsewhere through a symbolic link is replaced where it lives; renaming over
-  // the link would cut it off.
-  struct stat link;
-  if (::lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* real = ::realpath(target_.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    }
+  SweepStaleTemporaries(DirectoryOf(target_, true));
+  // The lock is taken on what the path names now (through a link too: a newsreader reading the
+  // catalogue through it holds that file); the path must still name it once the lock is held,
+  // or a replacement that came in between would be written over unseen.
+  for (int attempt = 0;; ++attempt) {
+    targetLock_ = LockedFile::Open(target_, O_RDONLY);
+    if (targetLock_.error() == LockedFile::Error::kMissing) break;
+    if (!targetLock_.isOpen()) return false;
+    struct stat named;
+    const FileIdentity held = targetLock_.identity();
+    if (::stat(target_.c_str(), &named) == 0 && named.st_dev == held.device && named.st_ino == held.inode)
+      break;
+    if (attempt == 10) return false;
   }
-  targetLock_ = LockedFile::Open(target_, O_RDONLY);
-  if (targetLock_.error() == LockedFile::Error::kConflict) return false;
+  targetIdentity_ = targetLock_.identity();
 
-  static std::atomic<unsigned> counter{0};
-  const std::string directory = DirectoryOf(target_, true);
-  const std::string name = FileNameOf(target_);
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temporary_ = directory + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    // 0666 lets the umask decide, as for any new file; an existing target's mode is kept below.
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ < 0) {
-    temporary_.clear();
-    return false;
-  }
+  file_ = std::make_unique<ReplacementFile>(target_);
+  if (!file_->isOpen()) return false;
   struct stat st;
-  if (targetLock_.isOpen() && ::fstat(targetLock_.fd(), &st) == 0 && S_ISREG(st.st_mode))
-    ::fchmod(fd_, st.st_mode & 07777);
-  // Held until the new file is closed, so that nobody reads it half written under its new name.
-  ::flock(fd_, LOCK_EX | LOCK_NB);
+  if (targetLock_.isOpen() && ::fstat(targetLock_.fd(), &st) == 0) ::fchmod(file_->fd(), st.st_mode & 07777);
   return true;
 }
 
 bool FileReplacer::Write(std::string_view data) {
-  if (fd_ < 0 || failed_) return false;
+  if (!file_ || !file_->isOpen() || failed_) return false;
+  const int fd = file_->fd();
   while (!data.empty()) {
-    const ssize_t n = write_(fd_, data.data(), data.size());
+    const ssize_t n = write_(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed_ = true;
@@ -184,7 +220,7 @@ bool FileReplacer::Write(std::string_view data) {
   // Start writing back what is complete, so that the flush at the end waits for little more
   // than the last block rather than for the whole file.
   if (written_ - startedBack_ >= kWriteBackStep) {
-    ::sync_file_range(fd_, static_cast<off_t>(startedBack_), static_cast<off_t>(written_ - startedBack_),
+    ::sync_file_range(fd, static_cast<off_t>(startedBack_), static_cast<off_t>(written_ - startedBack_),
                       SYNC_FILE_RANGE_WRITE);
     startedBack_ = written_;
   }
@@ -192,29 +228,13 @@ bool FileReplacer::Write(std::string_view data) {
 }
 
 bool FileReplacer::Commit() {
-  if (fd_ < 0 || failed_ || ::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    Abandon();
-    return false;
-  }
-  temporary_.clear();
-  const std::string directory = DirectoryOf(target_, true);
-  const int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);  // makes the rename itself survive a crash
-    ::close(dirFd);
-  }
-  ::close(fd_);
-  fd_ = -1;
+  if (!file_ || !file_->isOpen() || failed_) return false;
+  struct stat st;
+  if (::fstat(file_->fd(), &st) != 0) return false;
+  if (!file_->Commit(true)) return false;
+  committedIdentity_ = FileIdentity::Of(st);
   CloseAside(targetLock_);
   return true;
-}
-
-void FileReplacer::Abandon() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
-  targetLock_.Close();
 }
 
 }  // namespace pixmere

@@ -5,15 +5,30 @@
 
 namespace pixmere {
 
+namespace {
+
+// A very long field (a line of megabytes) is moved rather than copied; the scratch space then
+// starts afresh.
+void TakeField(std::string& field, std::string& scratch) {
+  if (scratch.size() > (size_t{64} << 10)) {
+    field = std::move(scratch);
+    scratch = std::string();
+  } else {
+    field = scratch;
+  }
+}
+
+}  // namespace
+
 void ParseRecord(std::string_view line, ParsedRecord& record, std::string& scratch) {
   ImageEntry& e = record.entry;
   ParseField(line, scratch);
-  e.path = scratch;
   record.keyHash = KnownPaths::HashOf(scratch);
+  TakeField(e.path, scratch);
   ParseField(line, scratch);
-  e.subject = scratch;
+  TakeField(e.subject, scratch);
   ParseField(line, scratch);
-  e.newsgroup = scratch;
+  TakeField(e.newsgroup, scratch);
   ParseField(line, scratch);
   e.size = ParseLenientInt(scratch);
   ParseField(line, scratch);

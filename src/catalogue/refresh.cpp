@@ -24,6 +24,7 @@ Catalogue::RefreshReport Catalogue::Refresh() {
   }
   AddFileResult taken = ReadAddFile(*this);
   report.addFileStatus = taken.status;
+  report.addFileNotRegular = taken.notRegularFile;
   report.addedFromAddFile = std::move(taken.newEntries);
   seeded_ = true;
   report.scanned = ScanDirectory();

@@ -3,28 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
-
-#include "base/file_helpers.h"
 
 namespace pixmere {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
-
-// Short, so that it fits beside any name; the process id and a counter keep concurrent saves
-// (thumbnails on several threads, a second process) apart, and O_EXCL settles any clash.
-std::string TemporaryName(const std::string& directory, unsigned attempt) {
-  static std::atomic<unsigned> counter{0};
-  char name[64];
-  std::snprintf(name, sizeof name, ".pixmere-%ld-%u-%u.tmp", static_cast<long>(::getpid()),
-                counter.fetch_add(1, std::memory_order_relaxed), attempt);
-  return directory + name;
-}
 
 bool FullWrite(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
@@ -39,14 +25,7 @@ bool FullWrite(int fd, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
-  const std::string directory = DirectoryOf(target, true);
-  for (unsigned attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temporary_ = TemporaryName(directory, attempt);
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ < 0) temporary_.clear();
+ReplacingFile::ReplacingFile(const std::string& target) : file_(target) {
   buffer_.reserve(kBufferSize);
 }
 
@@ -55,26 +34,23 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::Abandon() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  file_.Abandon();
   failed_ = true;
 }
 
 bool ReplacingFile::Flush() {
-  if (!buffer_.empty() && !FullWrite(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+  if (!buffer_.empty() && !FullWrite(file_.fd(), buffer_.data(), buffer_.size())) failed_ = true;
   buffer_.clear();
   return !failed_;
 }
 
 bool ReplacingFile::Write(const void* data, size_t size) {
-  if (fd_ < 0 || failed_) return false;
+  if (!file_.isOpen() || failed_) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (buffer_.size() + size > kBufferSize) {
     if (!Flush()) return false;
     if (size >= kBufferSize) {
-      failed_ = !FullWrite(fd_, bytes, size);
+      failed_ = !FullWrite(file_.fd(), bytes, size);
       return !failed_;
     }
   }
@@ -83,18 +59,12 @@ bool ReplacingFile::Write(const void* data, size_t size) {
 }
 
 bool ReplacingFile::Commit() {
-  if (fd_ < 0 || failed_ || !Flush()) {
+  // Thumbnails and saved pictures are not flushed to disk: a power cut may cost one, which is
+  // made again, but never leaves a half-written file under the target's name.
+  if (!file_.isOpen() || failed_ || !Flush() || !file_.Commit(false)) {
     Abandon();
     return false;
   }
-  const int fd = fd_;
-  fd_ = -1;
-  // close reports delayed write errors (a full disk over NFS, for one).
-  if (::close(fd) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    Abandon();
-    return false;
-  }
-  temporary_.clear();
   return true;
 }
 

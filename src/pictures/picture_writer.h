@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/replacement_file.h"
 #include "pictures/picture.h"
 
 // The writers behind Picture::SaveToFile and the file they write into. Internal to the pictures
@@ -12,10 +13,10 @@
 
 namespace pixmere {
 
-// A new file beside a target that replaces it only when complete: bytes go to a temporary file
-// in the target's directory (created with the usual permissions, 0666 less the umask), and
-// Commit renames it over the target. Dropped without Commit, or after any failed step, the
-// temporary file is removed and the target is left as it was. Used by one thread at a time.
+// A new file beside a target that replaces it only when complete (ReplacementFile: created with
+// the usual permissions, 0666 less the umask, and nameless while written where the file system
+// allows), buffered. Commit puts it in the target's place. Dropped without Commit, or after any
+// failed step, the new file goes and the target is left as it was. Used by one thread at a time.
 class ReplacingFile {
  public:
   explicit ReplacingFile(const std::string& target);
@@ -23,7 +24,7 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.isOpen(); }
   // Buffered; false once any write has failed.
   bool Write(const void* data, size_t size);
   // Flushes, closes and renames over the target; false when any of it failed.
@@ -33,9 +34,7 @@ class ReplacingFile {
   bool Flush();
   void Abandon();
 
-  std::string target_;
-  std::string temporary_;
-  int fd_ = -1;
+  ReplacementFile file_;
   bool failed_ = false;
   std::vector<uint8_t> buffer_;
 };

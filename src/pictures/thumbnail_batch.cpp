@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/file_helpers.h"
+#include "base/replacement_file.h"
 
 namespace pixmere {
 namespace {
@@ -52,6 +53,11 @@ std::optional<std::vector<std::string>> ListThumbnailFiles(const std::string& di
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == ".." || EndsWithNoCase(name, "thu")) continue;
+    // Our own temporary files are no pictures; one a killed run left goes.
+    if (IsTemporaryName(name)) {
+      RemoveStaleTemporary(::dirfd(dir.get()), entry->d_name);
+      continue;
+    }
     std::string path = prefix + std::string(name);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(std::move(path));

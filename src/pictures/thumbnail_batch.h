@@ -15,8 +15,9 @@
 namespace pixmere {
 
 // The files of a directory that the picture list shows, sorted by name: every regular file
-// (a link to one too) whose name does not end in "thu" in any case, as the directory scan takes
-// them. Nothing, with the reason in error, when the directory cannot be read.
+// (a link to one too) whose name does not end in "thu" in any case and is none of the program's
+// temporary names, as the directory scan takes them; temporaries that killed runs left are
+// removed on the way. Nothing, with the reason in error, when the directory cannot be read.
 std::optional<std::vector<std::string>> ListThumbnailFiles(const std::string& directory, std::string* error);
 
 struct ThumbnailTally {

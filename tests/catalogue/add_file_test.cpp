@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "base/file_helpers.h"
 #include "catalogue/catalogue.h"
@@ -17,6 +20,34 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
+// Holds the lock on a file as the newsreader does while it has it open.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldLock() { Release(); }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+// The newsreader appending a line under its lock.
+void Announce(const std::string& addFile, const std::string& line) {
+  const int fd = ::open(addFile.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const std::string bytes = line + "\r\n";
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
 class AddFileTest : public ::testing::Test {
  protected:
   AddFileTest() : catalogue(home.dir()) {
@@ -29,17 +60,90 @@ class AddFileTest : public ::testing::Test {
   int waits = 0;
 };
 
-TEST_F(AddFileTest, TakesEveryLineReportsNewEntriesAndEmptiesTheFile) {
+// Reading add.txt leaves it as it is: its lines go only once images.txt holds their records.
+TEST_F(AddFileTest, TheLinesStayUntilTheSaveThatHoldsThem) {
   catalogue.AddRecordLine("/dl/known.jpg");
-  WriteFile(catalogue.addFilePath(), "/dl/a.jpg,s,g,1,2,0\r\n/DL/KNOWN.JPG\r\n/dl/b.jpg\n/dl/c.jpg");
+  const std::string lines = "/dl/a.jpg,s,g,1,2,0\r\n/DL/KNOWN.JPG\r\n\r\n/dl/b.jpg\n/dl/c.jpg";
+  WriteFile(catalogue.addFilePath(), lines);
   const AddFileResult result = ReadAddFile(catalogue);
   EXPECT_EQ(result.status, kAddFileTaken);
-  EXPECT_EQ(result.newEntries, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(result.newEntries, (std::vector<int>{1, 2, 3}));  // a blank line names no picture
   EXPECT_EQ(result.attempts, 1);
   EXPECT_EQ(waits, 0);
   EXPECT_TRUE(catalogue.dirty());
-  EXPECT_TRUE(Exists(catalogue.addFilePath()));
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), lines);
+
+  ASSERT_EQ(catalogue.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(catalogue.cataloguePath()),
+            "/dl/known.jpg,,,0,0,0\r\n/dl/a.jpg,s,g,1,2,0\r\n/dl/b.jpg,,,0,0,0\r\n/dl/c.jpg,,,0,0,0\r\n");
+  // The last line had no line end, so it may not have been whole: it stays, and comes back as a
+  // refused duplicate.
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/c.jpg");
+  EXPECT_TRUE(ReadAddFile(catalogue).newEntries.empty());
+}
+
+// The road of command 1001: lines are taken as they come, each once, and a picture deleted in
+// between does not come back; what the newsreader appended during a save stays for the next.
+TEST_F(AddFileTest, EachLineIsTakenOnceAndAppendsDuringASaveStay) {
+  Announce(catalogue.addFilePath(), "/dl/a.jpg,first,g,1,2,0");
+  EXPECT_EQ(ReadAddFile(catalogue).newEntries, std::vector<int>{0});
+  Announce(catalogue.addFilePath(), "/dl/b.jpg,second,g,1,2,0");
+  catalogue.DeleteEntryFile(0);
+  EXPECT_EQ(ReadAddFile(catalogue).newEntries, std::vector<int>{1});
+  Announce(catalogue.addFilePath(), "/dl/c.jpg,third,g,1,2,0");  // after the last read
+
+  ASSERT_EQ(catalogue.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(catalogue.cataloguePath()), "/dl/b.jpg,second,g,1,2,0\r\n");
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/c.jpg,third,g,1,2,0\r\n");
+
+  catalogue.LoadCatalogue();
+  const AddFileResult next = ReadAddFile(catalogue);
+  ASSERT_EQ(next.newEntries, std::vector<int>{1});
+  EXPECT_EQ(catalogue.entry(1).subject, "third");
+  ASSERT_EQ(catalogue.SaveCatalogue(), 0);
   EXPECT_EQ(ReadFile(catalogue.addFilePath()), "");
+  EXPECT_TRUE(Exists(catalogue.addFilePath()));
+}
+
+// A save that cannot be done, or a newsreader holding add.txt when it is done, cuts nothing; the
+// lines go at a later save or read.
+TEST_F(AddFileTest, NothingIsCutWithoutASaveOrWhileTheNewsreaderHoldsTheFile) {
+  WriteFile(catalogue.addFilePath(), "/dl/a.jpg\r\n");
+  ReadAddFile(catalogue);
+  {
+    WriteFile(catalogue.cataloguePath(), "");
+    HeldLock newsreader(catalogue.cataloguePath());
+    ASSERT_TRUE(newsreader.locked());
+    EXPECT_EQ(catalogue.SaveCatalogue(), 1);
+  }
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/a.jpg\r\n");
+  {
+    HeldLock newsreader(catalogue.addFilePath());
+    ASSERT_EQ(catalogue.SaveCatalogue(), 0);
+    EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/a.jpg\r\n");
+  }
+  Announce(catalogue.addFilePath(), "/dl/b.jpg");
+  EXPECT_EQ(ReadAddFile(catalogue).newEntries, std::vector<int>{1});
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/b.jpg\r\n");
+}
+
+// add.txt emptied and written anew by someone else (a second copy of the program took it) is
+// not taken for the lines read before: all of it is read, and none of it is cut unsaved.
+TEST_F(AddFileTest, AFileRewrittenBySomeoneElseIsReadAgainAndNotCut) {
+  WriteFile(catalogue.addFilePath(), "/dl/a.jpg\r\n");
+  ReadAddFile(catalogue);
+  {
+    HeldLock newsreader(catalogue.addFilePath());
+    ASSERT_EQ(catalogue.SaveCatalogue(), 0);  // saved, but add.txt could not be cut
+  }
+  WriteFile(catalogue.addFilePath(), "/dl/long-name-1.jpg\r\n/dl/long-name-2.jpg\r\n");
+  const AddFileResult result = ReadAddFile(catalogue);
+  EXPECT_EQ(result.newEntries, (std::vector<int>{1, 2}));
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/long-name-1.jpg\r\n/dl/long-name-2.jpg\r\n");
+
+  WriteFile(catalogue.addFilePath(), "/dl/other-3.jpg\r\n/dl/other-4.jpg\r\n/dl/other-5.jpg\r\n");
+  ASSERT_EQ(catalogue.SaveCatalogue(), 0);  // holds 1 and 2, but not these
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/other-3.jpg\r\n/dl/other-4.jpg\r\n/dl/other-5.jpg\r\n");
 }
 
 TEST_F(AddFileTest, NoFileIsNothingToDo) {
@@ -52,15 +156,33 @@ TEST_F(AddFileTest, NoFileIsNothingToDo) {
 
 TEST_F(AddFileTest, TenFailedAttemptsLeaveTheFileAsItWas) {
   WriteFile(catalogue.addFilePath(), "/dl/a.jpg\r\n");
-  const int fd = ::open(catalogue.addFilePath().c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  HeldLock newsreader(catalogue.addFilePath());
+  ASSERT_TRUE(newsreader.locked());
   const AddFileResult result = ReadAddFile(catalogue);
-  ::close(fd);
+  newsreader.Release();
   EXPECT_EQ(result.status, kAddFileFailed);
   EXPECT_EQ(result.attempts, 10);
   EXPECT_EQ(waits, 10);
   EXPECT_EQ(catalogue.count(), 0);
   EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/a.jpg\r\n");
+}
+
+// A FIFO would block the reader for ever, and no waiting makes it a file: refused at once. A
+// link is read, but never cut through.
+TEST_F(AddFileTest, AFifoIsRefusedAtOnceAndALinkNeverCutThrough) {
+  ASSERT_EQ(::mkfifo(catalogue.addFilePath().c_str(), 0600), 0);
+  const AddFileResult fifo = ReadAddFile(catalogue);
+  EXPECT_EQ(fifo.status, kAddFileFailed);
+  EXPECT_TRUE(fifo.notRegularFile);
+  EXPECT_EQ(waits, 0);
+  ::unlink(catalogue.addFilePath().c_str());
+
+  TempDir elsewhere;
+  WriteFile(elsewhere / "precious", "/dl/a.jpg\r\n");
+  ASSERT_EQ(::symlink((elsewhere / "precious").c_str(), catalogue.addFilePath().c_str()), 0);
+  EXPECT_EQ(ReadAddFile(catalogue).newEntries, std::vector<int>{0});
+  ASSERT_EQ(catalogue.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(elsewhere / "precious"), "/dl/a.jpg\r\n");
 }
 
 // The newsreader lets go of the file during the third wait.
@@ -83,7 +205,6 @@ TEST_F(AddFileReleasedTest, SucceedsOnceTheNewsreaderLetsGo) {
   EXPECT_EQ(result.status, kAddFileTaken);
   EXPECT_EQ(result.attempts, 4);
   EXPECT_EQ(result.newEntries, (std::vector<int>{0, 1}));
-  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "");
 }
 
 }  // namespace

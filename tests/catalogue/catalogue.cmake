@@ -9,3 +9,7 @@ pixmere_add_core_test(catalogue_test SOURCES
 pixmere_add_core_test(catalogue_tool_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue_tool_test.cpp)
 add_dependencies(catalogue_tool_test pixmere-catalogue)
 target_compile_definitions(catalogue_tool_test PRIVATE PIXMERE_CATALOGUE_TOOL="$<TARGET_FILE:pixmere-catalogue>")
+
+# readdir(3) replaced by one that fails part way: a program of its own.
+pixmere_add_core_test(catalogue_readdir_error_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/readdir_error_test.cpp
+  LIBS ${CMAKE_DL_LIBS})

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -128,6 +131,7 @@ TEST(CatalogueFile, BadInputNeverLosesWhatWasReadable) {
   const std::string longSubject(5 * 1024 * 1024, 'S');
   content += "/dl/long.jpg," + longSubject + ",g,7,8,0\r\n";
   content += "/dl/\xc0\xaf\xed\xa0\x80.jpg,,,,,\n";
+  content += ",,a record without a path\n";
   content += "\\\\\\";  // nothing but backslashes, no line end
   WriteFile(home / "images.txt", content);
 
@@ -147,7 +151,7 @@ TEST(CatalogueFile, BadInputNeverLosesWhatWasReadable) {
   std::vector<ImageEntry> before;
   for (const ImageEntry& e : c.entries())
     if (!e.path.empty()) before.push_back(e);
-  ASSERT_LT(before.size(), c.entries().size());  // the garbage holds such lines
+  ASSERT_LT(before.size(), c.entries().size());
   ASSERT_EQ(c.SaveCatalogue(), 0);
   c.LoadCatalogue();
   ASSERT_EQ(c.count(), static_cast<int>(before.size()));
@@ -158,6 +162,98 @@ TEST(CatalogueFile, BadInputNeverLosesWhatWasReadable) {
     EXPECT_EQ(c.entry(i).size, before[i].size) << i;
     EXPECT_EQ(c.entry(i).decodeTime, before[i].decodeTime) << i;
     EXPECT_EQ(c.entry(i).isProtected != 0, before[i].isProtected != 0) << i;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryIsMeasured = false;  // the sanitizers' own memory swamps the catalogue's
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kMemoryIsMeasured = false;
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+
+// A figure of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
+long StatusKilobytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(field)) return std::atol(line.c_str() + std::strlen(field) + 1);
+  return -1;
+}
+
+struct MeasuredLoad {
+  int entries = -1;
+  int lines = -1;
+  long grownKilobytes = -1;  // peak resident memory over what there was before the load
+};
+
+// LoadCatalogue in a child process of its own, so that a load that runs out of memory or takes
+// gigabytes harms nothing else.
+MeasuredLoad LoadInAChild(const std::string& programDirectory) {
+  int result[2];
+  if (::pipe(result) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(result[0]);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    MeasuredLoad measured;
+    const long before = StatusKilobytes("VmRSS:");
+    Catalogue c(programDirectory);
+    c.LoadCatalogue();
+    measured.grownKilobytes = StatusKilobytes("VmHWM:") - before;
+    measured.entries = c.count();
+    measured.lines = c.lastLoadLines();
+    if (::write(result[1], &measured, sizeof measured) != sizeof measured) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  MeasuredLoad measured;
+  if (::read(result[0], &measured, sizeof measured) != sizeof measured) measured = MeasuredLoad{};
+  ::close(result[0]);
+  ::waitpid(child, nullptr, 0);
+  return measured;
+}
+
+// No images.txt may take the loader more than three times its size: blank lines cost nothing,
+// the lines of a run of one short line cost nothing once refused, a line of tens of megabytes
+// costs its length, and the room made ahead for the entries follows from lines that made one.
+TEST(CatalogueFile, HostileCataloguesLoadWithinThreeTimesTheFile) {
+  struct Case {
+    const char* what;
+    std::string content;
+    int entries;
+    int lines;
+  };
+  const std::string blank(size_t{16} << 20, '\n');
+  std::string shortLines(size_t{16} << 20, '\n');
+  std::string crlf(size_t{16} << 20, '\n');
+  for (size_t i = 0; i < shortLines.size(); i += 2) {
+    shortLines[i] = 'x';
+    crlf[i] = '\r';
+  }
+  const Case cases[] = {
+      {"32 MB of blank lines", blank + crlf, 0, (16 << 20) + (8 << 20)},
+      {"8 MB of blank lines, then a 40 MB line",
+       blank.substr(0, 8 << 20) + std::string(size_t{40} << 20, 'p'), 1, (8 << 20) + 1},
+      {"16 MB of the same short line", shortLines, 1, 8 << 20},
+      {"one 48 MB line without a line end", std::string(size_t{48} << 20, 'q'), 1, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    TempDir home;
+    WriteFile(home / "images.txt", test.content);
+    const MeasuredLoad load = LoadInAChild(home.dir());
+    EXPECT_EQ(load.entries, test.entries);
+    EXPECT_EQ(load.lines, test.lines);
+    if (kMemoryIsMeasured) {
+      EXPECT_GE(load.grownKilobytes, 0);
+      EXPECT_LE(load.grownKilobytes * 1024, 3 * static_cast<long>(test.content.size()));
+    }
   }
 }
 
@@ -297,20 +393,123 @@ TEST(CatalogueFile, LockedByTheNewsreaderTheSaveFailsAndTheFileStays) {
   EXPECT_EQ(ReadFile(home / "images.txt"), "/dl/a.jpg\r\n");
 }
 
-TEST(CatalogueFile, CatalogueKeptElsewhereThroughALinkIsReplacedWhereItLives) {
+// A planted link must not turn a save into a write of another file (~/.bashrc, /etc/passwd): the
+// link itself is replaced by the new catalogue, and what it pointed to stays as it was.
+TEST(CatalogueFile, ALinkedCatalogueIsReplacedItselfNeverWrittenThrough) {
   TempDir home;
   TempDir elsewhere;
-  WriteFile(elsewhere / "catalogue", "/dl/a.jpg\r\n");
-  ASSERT_EQ(::symlink((elsewhere / "catalogue").c_str(), (home / "images.txt").c_str()), 0);
+  const std::string victim = "export PATH=/usr/bin\n";
+  WriteFile(elsewhere / "bashrc", victim);
+  ::chmod((elsewhere / "bashrc").c_str(), 0600);
+  ASSERT_EQ(::symlink((elsewhere / "bashrc").c_str(), (home / "images.txt").c_str()), 0);
+  WriteFile(home / "add.txt", "/dl/a.jpg,touch /tmp/owned,g,1,2,0\r\n");
   Catalogue c(home.dir());
-  c.LoadCatalogue();
-  c.AddRecordLine("/dl/b.jpg");
+  c.Refresh();
   ASSERT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(elsewhere / "bashrc"), victim);
   struct stat st;
   ASSERT_EQ(::lstat((home / "images.txt").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadFile(elsewhere / "catalogue"), "/dl/a.jpg,,,0,0,0\r\n/dl/b.jpg,,,0,0,0\r\n");
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // the permissions of what was read
+  EXPECT_EQ(ReadFile(home / "images.txt"),
+            "export PATH=/usr/bin,,,0,0,0\r\n/dl/a.jpg,touch /tmp/owned,g,1,2,0\r\n");
   EXPECT_EQ(FilesIn(elsewhere.path()), 1u);
+}
+
+// What is not a regular file is never read (a FIFO would block the reader for ever, /dev/zero
+// would fill its memory) nor replaced: the load ends at once and the save refuses.
+TEST(CatalogueFile, WhatIsNoRegularFileIsRefusedAtOnce) {
+  TempDir home;
+  TempDir other;
+  ASSERT_EQ(::mkfifo((other / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::function<int(const std::string&)> make;
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600); }},
+      {"a directory", [](const std::string& p) { return ::mkdir(p.c_str(), 0700); }},
+      {"a link to a FIFO",
+       [&](const std::string& p) { return ::symlink((other / "fifo").c_str(), p.c_str()); }},
+      {"a link to /dev/zero", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::string path = home / "images.txt";
+    ASSERT_EQ(test.make(path), 0);
+    Catalogue c(home.dir());
+    ::alarm(20);  // a reader stuck on the FIFO ends the test instead of hanging it
+    c.LoadCatalogue();
+    ::alarm(0);
+    EXPECT_EQ(c.count(), 0);
+    EXPECT_FALSE(c.loadedWhole());
+    EXPECT_EQ(c.loadError(), LockedFile::Error::kNotRegular);
+    c.AddRecordLine("/dl/a.jpg");
+    EXPECT_EQ(c.SaveCatalogue(), 1);
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode));
+    if (S_ISDIR(st.st_mode))
+      ::rmdir(path.c_str());
+    else
+      ::unlink(path.c_str());
+  }
+}
+
+// Two copies at work on one catalogue (the browser and pixmere-catalogue, two refreshes): each
+// save reads what the other wrote since, so neither drops the other's records.
+TEST(CatalogueFile, ASaveKeepsWhatAnotherProgramSavedSinceTheLoad) {
+  TempDir home;
+  WriteFile(home / "images.txt", "/dl/old.jpg,s,g,1,2,0\r\n/dl/gone.jpg,s,g,1,2,0\r\n");
+  Catalogue first(home.dir());
+  Catalogue second(home.dir());
+  first.LoadCatalogue();
+  second.LoadCatalogue();
+  second.AddRecordLine("/dl/second.jpg,from the second,g,3,4,0");
+  ASSERT_EQ(second.SaveCatalogue(), 0);
+  first.AddRecordLine("/dl/first.jpg,from the first,g,5,6,0");
+  first.DeleteEntryFile(first.FindByPath("/dl/gone.jpg"));
+  ASSERT_EQ(first.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(home / "images.txt"),
+            "/dl/old.jpg,s,g,1,2,0\r\n/dl/second.jpg,from the second,g,3,4,0\r\n"
+            "/dl/first.jpg,from the first,g,5,6,0\r\n");
+  // And the first's own save is no reason to read the file again: its entries keep their indices.
+  const int third = first.AddRecordLine("/dl/third.jpg");
+  ASSERT_EQ(first.SaveCatalogue(), 0);
+  EXPECT_EQ(first.FindByPath("/dl/third.jpg"), third);
+  EXPECT_EQ(ReadFile(home / "images.txt").substr(ReadFile(home / "images.txt").rfind("/dl/")),
+            "/dl/third.jpg,,,0,0,0\r\n");
+}
+
+// After a partial load a picture the scan found was moved: its record, read again at the save,
+// follows it to the new path with its subject, newsgroup and decode time, and the old path goes.
+TEST(CatalogueFile, AMergeFollowsAMovedPicture) {
+  TempDir home;
+  TempDir pics;
+  TempDir other;
+  WriteFile(pics / "a.jpg", "12345");
+  WriteFile(pics / "b.jpg", "x");
+  WriteFile(home / "images.txt", pics / "a.jpg" + ",subject A,alt.a,10,500,0\r\n" + pics / "b.jpg" +
+                                     ",subject B,alt.b,20,600,0\r\n");
+  Catalogue c(home.dir());
+  {
+    HeldLock newsreader(home / "images.txt");
+    c.LoadCatalogue();
+    ASSERT_FALSE(c.loadedWhole());
+    c.SetDirectory(pics.path(), true);
+    ASSERT_EQ(c.count(), 2);
+    // What the move command does to the entry.
+    const int a = c.FindByPath(pics / "a.jpg");
+    ASSERT_EQ(::rename((pics / "a.jpg").c_str(), (other / "a.jpg").c_str()), 0);
+    c.entry(a).path = other / "a.jpg";
+    c.entry(a).isScanned = false;
+    c.RenamePath(pics / "a.jpg", other / "a.jpg");
+    c.SetDirty();
+  }
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(home / "images.txt"), other / "a.jpg" + ",subject A,alt.a,5,500,0\r\n" + pics / "b.jpg" +
+                                               ",subject B,alt.b,20,600,0\r\n");
+  EXPECT_FALSE(c.IsKnownPath(pics / "a.jpg"));
+  EXPECT_TRUE(c.IsKnownPath(other / "a.jpg"));
 }
 
 TEST(CatalogueFile, FullDiskLeavesTheOldFileWhole) {

@@ -1,12 +1,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <set>
+#include <unordered_set>
 
 #include "base/ascii_case.h"
+#include "base/file_helpers.h"
 #include "catalogue/add_file.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
@@ -62,16 +71,26 @@ TEST_F(ScanTest, AddsOnlyUnknownFilesThatAreNotThumbnailsOrDirectories) {
 
 TEST_F(ScanTest, ReadOnlyFileIsProtectedAndTimeIsCreationOrModification) {
   WriteFile(Pic("locked.jpg"), "x");
+  WriteFile(Pic("open.jpg"), "y");
   ::chmod(Pic("locked.jpg").c_str(), 0444);
-  struct stat st;
-  ::stat(Pic("locked.jpg").c_str(), &st);
+  // Modified long ago, so that the modification time is told apart from the creation time and
+  // from any time the scan could make up.
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Pic("locked.jpg").c_str(), old, 0), 0);
+  struct statx sx;
+  ASSERT_EQ(::statx(AT_FDCWD, Pic("locked.jpg").c_str(), 0, STATX_BTIME | STATX_MTIME, &sx), 0);
+  const int64_t expected = (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime.tv_sec : 1000000000;
+  if ((sx.stx_mask & STATX_BTIME) != 0) {
+    ASSERT_GT(expected, 1000000000);
+  }
+
   catalogue.SetDirectory(pics.path() + "/", true);  // a final separator is not doubled
-  ASSERT_EQ(catalogue.count(), 1);
-  EXPECT_EQ(catalogue.entry(0).path, Pic("locked.jpg"));
-  EXPECT_TRUE(catalogue.entry(0).isProtected);
-  // Birth time where the file system keeps it; it is never later than the last change.
-  EXPECT_LE(catalogue.entry(0).decodeTime, st.st_mtime);
-  EXPECT_GT(catalogue.entry(0).decodeTime, 0);
+  ASSERT_EQ(catalogue.count(), 2);
+  const ImageEntry& locked = catalogue.entry(catalogue.FindByPath(Pic("locked.jpg")));
+  EXPECT_EQ(locked.path, Pic("locked.jpg"));
+  EXPECT_TRUE(locked.isProtected);
+  EXPECT_EQ(locked.decodeTime, expected);
+  EXPECT_FALSE(catalogue.entry(catalogue.FindByPath(Pic("open.jpg"))).isProtected);
 }
 
 TEST_F(ScanTest, MissingOrEmptyDirectoryScansNothing) {
@@ -137,7 +156,9 @@ TEST_F(ScanTest, RefreshSavesThenLoadsTakesAddFileSeedsAndScans) {
   EXPECT_EQ(report.scanned, 0);  // the dropped file was saved, so it is known
   EXPECT_TRUE(catalogue.seeded());
   EXPECT_TRUE(catalogue.dirty());  // the add.txt records still have to be written
-  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "");
+  // ... and until they are, add.txt keeps them.
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()),
+            "/dl/new1.jpg,n,g,3,4,0\r\n/dl/new2.jpg,n,g,5,6,0\r\n/dl/old.jpg\r\n");
   EXPECT_EQ(directories, (std::set<std::string>{"/dl", pics.path()}));
 
   const Catalogue::RefreshReport second = catalogue.Refresh();
@@ -145,6 +166,8 @@ TEST_F(ScanTest, RefreshSavesThenLoadsTakesAddFileSeedsAndScans) {
   EXPECT_FALSE(catalogue.dirty());
   EXPECT_EQ(second.loadedLines, 4);
   EXPECT_EQ(second.addFileStatus, kAddFileTaken);
+  EXPECT_TRUE(second.addedFromAddFile.empty());
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "");
   directories.clear();
   catalogue.AddRecordLine("/elsewhere/x.jpg");
   EXPECT_TRUE(directories.empty());  // seeded: the directory bar is fed no more
@@ -163,12 +186,15 @@ TEST_F(ScanTest, FailedSaveKeepsTheChangesInsteadOfReloadingTheOldFile) {
   EXPECT_FALSE(report.reloaded);
   EXPECT_TRUE(catalogue.dirty());
   EXPECT_EQ(catalogue.FindByPath("/dl/announced.jpg"), 0);
+  EXPECT_EQ(catalogue.count(), 1);  // taken once, though read by two Refreshes
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/announced.jpg,n,g,3,4,0\r\n");
 
   // Once the file can be written again, the next Refresh saves the record.
   ::rmdir(catalogue.cataloguePath().c_str());
   catalogue.Refresh();
   EXPECT_FALSE(catalogue.dirty());
   EXPECT_EQ(ReadFile(catalogue.cataloguePath()), "/dl/announced.jpg,n,g,3,4,0\r\n");
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "");
 }
 
 TEST_F(ScanTest, RefreshGoesOnWhenAddFileStaysLocked) {
@@ -184,6 +210,115 @@ TEST_F(ScanTest, RefreshGoesOnWhenAddFileStaysLocked) {
   EXPECT_EQ(report.scanned, 1);
   EXPECT_TRUE(catalogue.seeded());
   EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/a.jpg\r\n");
+}
+
+// A process id no process has: a child that has ended and been reaped.
+std::string EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return std::to_string(child);
+}
+
+std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(directory)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The program's own temporary files are no pictures: the scan never makes entries of them, and
+// removes those killed processes left; the next save removes those beside images.txt.
+TEST_F(ScanTest, TemporaryFilesAreNoPicturesAndKilledProcessesLeftoversGo) {
+  const std::string dead = EndedProcessId();
+  const std::string live = std::to_string(::getpid());
+  WriteFile(Pic("a.jpg"), "x");
+  WriteFile(Pic(".pixmere-" + dead + "-0.tmp"), "a picture half written");
+  WriteFile(Pic(".pixmere-" + live + "-1.tmp"), "one being written");
+  WriteFile(home / (".images.txt." + dead + ".3"), std::string(4096, 'c'));
+  catalogue.SetDirectory(pics.path(), true);
+  ASSERT_EQ(catalogue.count(), 1);
+  EXPECT_EQ(catalogue.entry(0).path, Pic("a.jpg"));
+  EXPECT_EQ(NamesIn(pics.path()), (std::vector<std::string>{".pixmere-" + live + "-1.tmp", "a.jpg"}));
+  const auto names = DirectoryNameSet(pics.path());
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::unordered_set<std::string>{"a.jpg"}));
+
+  catalogue.AddRecordLine("/dl/b.jpg");
+  ASSERT_EQ(catalogue.SaveCatalogue(), 0);
+  EXPECT_EQ(NamesIn(home.path()), std::vector<std::string>{"images.txt"});
+}
+
+// Killed anywhere from the end of its load to the end of its save, a refresh as
+// pixmere-catalogue runs it loses no announced record (each is in add.txt or in images.txt at
+// every kill), and whatever a killed save left is gone after the next one.
+TEST(RefreshKills, NoAnnouncedRecordIsLostAndNoTemporaryStays) {
+  TempDir home;
+  TempDir pics;
+  // A couple of megabytes, so that the save takes several writes.
+  std::string lines;
+  for (int i = 0; i < 30000; ++i)
+    lines += "/dl/old/" + std::to_string(i) +
+             ".jpg,a subject of a usual length,alt.binaries.pictures,1234,5,0\r\n";
+  WriteFile(home / "images.txt", lines);
+  std::vector<std::string> announced;
+  std::mt19937 random(30);
+  int killed = 0;
+  for (int round = 0; round < 30; ++round) {
+    for (int i = 0; i < 5; ++i) {
+      announced.push_back("/dl/new/" + std::to_string(round) + "-" + std::to_string(i) + ".jpg");
+      std::ofstream(home / "add.txt", std::ios::app) << announced.back() << ",s,g,1,2,0\r\n";
+    }
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(progress[0]);
+      // One byte at the end of the load, at each step of the scan and at each write of the save.
+      auto step = [fd = progress[1]] {
+        if (::write(fd, "s", 1) != 1) ::_exit(3);
+      };
+      Catalogue c(home.dir());
+      c.statusText = [&](const std::string& text) {
+        if (text.empty() || text.starts_with("Scanning")) step();
+      };
+      c.writeFunction = [&](int fd, const void* data, size_t size) {
+        step();
+        return ::write(fd, data, size);
+      };
+      c.SetDirectory(pics.path(), false);
+      c.Refresh();
+      if (c.dirty()) c.SaveCatalogue();
+      step();
+      ::_exit(0);
+    }
+    ::close(progress[1]);
+    const int steps = static_cast<int>(random() % 9) + 1;
+    int got = 0;
+    for (; got < steps; ++got) {
+      pollfd p{progress[0], POLLIN, 0};
+      ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the refresh stopped";
+      char c;
+      if (::read(progress[0], &c, 1) != 1) break;  // it ended first
+    }
+    killed += got == steps;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(progress[0]);
+
+    const std::string onDisk = ReadFile(home / "images.txt") + ReadFile(home / "add.txt");
+    for (const std::string& path : announced) ASSERT_NE(onDisk.find(path + ","), std::string::npos) << path;
+  }
+  EXPECT_GT(killed, 20);
+
+  Catalogue last(home.dir());
+  last.Refresh();
+  ASSERT_EQ(last.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(home / "add.txt"), "");
+  EXPECT_EQ(NamesIn(home.path()), (std::vector<std::string>{"add.txt", "images.txt"}));
+  last.LoadCatalogue();
+  EXPECT_EQ(last.count(), 30000 + static_cast<int>(announced.size()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "../catalogue/temp_files.h"
@@ -38,6 +39,20 @@ TEST(LinkFiles, ReadOneLineFileGivesTheFirstLineOrNothing) {
   EXPECT_EQ(ReadOneLineFile("progress.txt"), "");
   ::close(fd);
   EXPECT_EQ(ReadOneLineFile("progress.txt"), "77");
+}
+
+// The newsreader's request file as a FIFO (or anything but a file) would block the browser's
+// reading for ever: it gives nothing, at once.
+TEST(LinkFiles, WhatIsNoRegularFileGivesNothingAtOnce) {
+  const std::string dir = ProgramDirectory();
+  ASSERT_EQ(::mkfifo((dir + "view.txt").c_str(), 0600), 0);
+  ::alarm(20);  // a read stuck on the FIFO ends the test instead of hanging it
+  EXPECT_EQ(ReadFirstLine(dir + "view.txt"), "");
+  ::alarm(0);
+  ::unlink((dir + "view.txt").c_str());
+  ASSERT_EQ(::symlink("/dev/zero", (dir + "view.txt").c_str()), 0);
+  EXPECT_EQ(ReadFirstLine(dir + "view.txt"), "");
+  ::unlink((dir + "view.txt").c_str());
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // pixmere-thumbs run as a process on a small directory, with the settings in the private hive.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pictures/picture.h"
@@ -158,6 +165,64 @@ TEST_F(ThumbnailTool, FailuresAndBadUsageHaveTheirOwnExitStatus) {
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_NE(run.output.find("Usage: pixmere-thumbs"), std::string::npos) << run.output;
   }
+}
+
+std::vector<std::string> TemporariesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename();
+    if (name.starts_with(".pixmere-")) names.push_back(name);
+  }
+  return names;
+}
+
+// A process id no process has: a child that has ended and been reaped.
+std::string EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return std::to_string(child);
+}
+
+// The temporary files of a save are no pictures: the list never shows them, so no thumbnail is
+// made of them, and what a killed run left goes at the next.
+TEST_F(ThumbnailTool, TemporaryFilesGetNoThumbnailAndKilledRunsLeaveNone) {
+  const std::string stale = ".pixmere-" + EndedProcessId() + "-4-0.tmp";
+  const std::string live = ".pixmere-" + std::to_string(::getpid()) + "-9.tmp";
+  std::filesystem::copy_file(Path("a.jpg"), Path(stale));
+  std::filesystem::copy_file(Path("a.jpg"), Path(live));
+  const ToolRun run = RunTool({dir_});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("3 files: made 3"), std::string::npos) << run.output;
+  EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{live});
+  ::unlink(Path(live).c_str());
+
+  // Runs killed at any moment while they write thumbnails.
+  for (int i = 0; i < 40; ++i) {
+    const Picture picture(Picture::Format::Jpeg, 640, 480, 24);
+    ASSERT_EQ(picture.SaveToFile(Path("big" + std::to_string(i) + ".jpg")), 0);
+  }
+  std::mt19937 random(166);
+  char* const argv[] = {const_cast<char*>(PIXMERE_THUMBS_TOOL), const_cast<char*>("-j1"), dir_.data(),
+                        nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  for (int kill = 0; kill < 30; ++kill) {
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.path().extension() == ".thu") std::filesystem::remove(e.path());
+    pid_t tool = -1;
+    ASSERT_EQ(::posix_spawn(&tool, PIXMERE_THUMBS_TOOL, &quiet, nullptr, argv, environ), 0);
+    // A real wait, bounded: it only picks the moment of the kill.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 50000));
+    ::kill(tool, SIGKILL);
+    ::waitpid(tool, nullptr, 0);
+  }
+  posix_spawn_file_actions_destroy(&quiet);
+  const ToolRun last = RunTool({dir_});
+  EXPECT_EQ(last.status, 0) << last.output;
+  EXPECT_NE(last.output.find("43 files:"), std::string::npos) << last.output;
+  EXPECT_EQ(TemporariesIn(dir_), std::vector<std::string>{});
 }
 
 }  // namespace
