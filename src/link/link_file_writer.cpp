@@ -15,7 +15,13 @@ LockedFile OpenLinkFileForWriting(const std::string& path, int flags, const Link
                                   LinkWriteResult& result) {
   const int attempts = std::max(1, hooks.attempts);
   for (int attempt = 1;; ++attempt) {
-    LockedFile file = LockedFile::Open(path, flags | O_NOFOLLOW, 0666);
+    // LockedFile opens only what exists (and only a regular file): a missing file is made empty
+    // first, never through a link, and then opened and locked like any other.
+    if (flags & O_CREAT) {
+      const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (made >= 0) ::close(made);
+    }
+    LockedFile file = LockedFile::Open(path, (flags & ~O_CREAT) | O_NOFOLLOW);
     if (file.isOpen()) {
       struct stat info {};
       if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
