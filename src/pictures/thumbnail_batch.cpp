@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/directory_entries.h"
 #include "base/file_helpers.h"
 #include "base/replacement_file.h"
 
@@ -50,17 +51,22 @@ std::optional<std::vector<std::string>> ListThumbnailFiles(const std::string& di
   }
   const std::string prefix = directory.ends_with('/') ? directory : directory + "/";
   std::vector<std::string> files;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || EndsWithNoCase(name, "thu")) continue;
+  const bool whole = ForEachDirectoryEntry(dir.get(), [&](const dirent& entry) {
+    const std::string_view name = entry.d_name;
+    if (EndsWithNoCase(name, "thu")) return;
     // Our own temporary files are no pictures; one a killed run left goes.
     if (IsTemporaryName(name)) {
-      RemoveStaleTemporary(::dirfd(dir.get()), entry->d_name);
-      continue;
+      RemoveStaleTemporary(::dirfd(dir.get()), entry.d_name);
+      return;
     }
     std::string path = prefix + std::string(name);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(std::move(path));
+  });
+  // A listing cut short (EIO on a failing mount) is no listing: the run says so.
+  if (!whole) {
+    if (error) *error = std::strerror(errno);
+    return std::nullopt;
   }
   std::sort(files.begin(), files.end());
   return files;

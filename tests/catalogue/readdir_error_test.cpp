@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "base/file_helpers.h"
 #include "catalogue/catalogue.h"
+#include "pictures/thumbnail_batch.h"
 
 namespace {
 
@@ -52,6 +54,18 @@ TEST(ReaddirError, AListingCutShortIsNoListingAndMarksNothingDead) {
   EXPECT_TRUE(catalogue.MarkMissingEntries(dir, candidates).empty());
   EXPECT_FALSE(catalogue.dirty());
   EXPECT_EQ(catalogue.MarkMissingEntries(dir, candidates).size(), 0u);  // read whole: all there
+}
+
+TEST(ReaddirError, AThumbnailRunOverAListingCutShortFailsInsteadOfDoingPart) {
+  const std::string dir = std::string(std::getenv("TMPDIR")) + "/failing-thumbs";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  for (int i = 0; i < 20; ++i) std::ofstream(dir + "/" + std::to_string(i) + ".jpg") << "x";
+  std::string error;
+  ASSERT_EQ(ListThumbnailFiles(dir, &error)->size(), 20u);
+
+  entriesBeforeFailure = 5;
+  EXPECT_FALSE(ListThumbnailFiles(dir, &error).has_value());
+  EXPECT_EQ(error, std::strerror(EIO));
 }
 
 }  // namespace
