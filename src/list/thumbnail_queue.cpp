@@ -64,8 +64,7 @@ void ThumbnailQueue::Run() {
   }
 }
 
-ThumbnailResult RenderListThumbnail(const ThumbnailJob& job, const ThumbnailOptions& options,
-                                    const WaitFunction& wait) {
+ThumbnailResult RenderListThumbnail(const ThumbnailJob& job, const WaitFunction& wait) {
   ThumbnailResult result;
   result.generation = job.generation;
   result.entryIndex = job.entryIndex;
@@ -83,7 +82,7 @@ ThumbnailResult RenderListThumbnail(const ThumbnailJob& job, const ThumbnailOpti
         return copy;
       },
       wait);
-  ThumbnailOptions kept = options;
+  ThumbnailOptions kept = job.options;
   kept.keepUnsaved = true;
   result.picture = cache.GetThumbnailBitmap(job.path, kept);
   result.status = result.picture ? ThumbnailResult::Status::Built : ThumbnailResult::Status::Failed;

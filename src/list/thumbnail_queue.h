@@ -31,6 +31,7 @@ struct ThumbnailJob {
   std::string path;
   // The icon of the file's type, for a file that is no picture; null: the built-in icon.
   std::shared_ptr<const Picture> icon;
+  ThumbnailOptions options;  // the settings of the build the job belongs to
 };
 
 struct ThumbnailResult {
@@ -82,7 +83,6 @@ class ThumbnailQueue {
 // The work of one list thumbnail on a worker thread: Locked for a file the newsreader holds
 // locked (nothing is waited for or written), else the thumbnail of the cache, decoded back from
 // its ".thu" file or, where that cannot be written, as drawn in memory.
-ThumbnailResult RenderListThumbnail(const ThumbnailJob& job, const ThumbnailOptions& options,
-                                    const WaitFunction& wait);
+ThumbnailResult RenderListThumbnail(const ThumbnailJob& job, const WaitFunction& wait);
 
 }  // namespace pixmere

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 std::vector<ThumbnailJob> Jobs(std::initializer_list<int> entries, uint64_t generation = 1) {
   std::vector<ThumbnailJob> jobs;
-  for (int entry : entries) jobs.push_back({generation, entry, "/nowhere/" + std::to_string(entry), nullptr});
+  for (int entry : entries) jobs.push_back({generation, entry, "/nowhere/" + std::to_string(entry), nullptr, {}});
   return jobs;
 }
 
@@ -117,7 +117,7 @@ TEST(ThumbnailQueue, ManyWorkersRunEveryJobOnce) {
       },
       8);
   std::vector<ThumbnailJob> jobs;
-  for (int i = 0; i < kJobs; ++i) jobs.push_back({1, i, "", nullptr});
+  for (int i = 0; i < kJobs; ++i) jobs.push_back({1, i, "", nullptr, {}});
   queue.Replace(std::move(jobs));
   ASSERT_EQ(all.get_future().wait_for(10s), std::future_status::ready);
   queue.Stop();
@@ -139,11 +139,10 @@ class RenderTest : public ::testing::Test {
 
   testing::TempDir dir_;
   std::string picture_;
-  ThumbnailOptions options_;
 };
 
 TEST_F(RenderTest, APictureGetsItsThumbnailFile) {
-  const ThumbnailResult result = RenderListThumbnail({7, 3, picture_, nullptr}, options_, {});
+  const ThumbnailResult result = RenderListThumbnail({7, 3, picture_, nullptr, {}}, {});
   EXPECT_EQ(result.generation, 7u);
   EXPECT_EQ(result.entryIndex, 3);
   ASSERT_EQ(result.status, ThumbnailResult::Status::Built);
@@ -158,7 +157,7 @@ TEST_F(RenderTest, ALockedPictureIsLeftForLaterWithoutWaitingOrWriting) {
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);  // the newsreader writing it
   int waits = 0;
   const ThumbnailResult result =
-      RenderListThumbnail({1, 0, picture_, nullptr}, options_, [&](std::chrono::milliseconds) { ++waits; });
+      RenderListThumbnail({1, 0, picture_, nullptr, {}}, [&](std::chrono::milliseconds) { ++waits; });
   ::close(fd);
   EXPECT_EQ(result.status, ThumbnailResult::Status::Locked);
   EXPECT_EQ(waits, 0);
@@ -168,7 +167,7 @@ TEST_F(RenderTest, ALockedPictureIsLeftForLaterWithoutWaitingOrWriting) {
 TEST_F(RenderTest, AThumbnailThatCannotBeWrittenIsHandedBackAsDrawn) {
   // A directory in the thumbnail's place cannot be replaced by a file, for root too.
   ASSERT_EQ(::mkdir(ThumbnailPathOf(picture_).c_str(), 0700), 0);
-  const ThumbnailResult result = RenderListThumbnail({1, 0, picture_, nullptr}, options_, {});
+  const ThumbnailResult result = RenderListThumbnail({1, 0, picture_, nullptr, {}}, {});
   ASSERT_EQ(result.status, ThumbnailResult::Status::Built);
   ASSERT_EQ(result.picture->width(), 64);
   // The red picture, 40 x 20, fills the middle rows of the white box.
@@ -183,7 +182,7 @@ TEST_F(RenderTest, AFileThatIsNoPictureGetsTheIconOfItsType) {
   const std::string text = dir_ / "notes.txt";
   testing::WriteFile(text, "hello");
   auto icon = std::make_shared<Picture>(Picture::Format::Bmp, 16, 16, 24);  // black
-  const ThumbnailResult result = RenderListThumbnail({1, 0, text, icon}, options_, {});
+  const ThumbnailResult result = RenderListThumbnail({1, 0, text, icon, {}}, {});
   ASSERT_EQ(result.status, ThumbnailResult::Status::Built);
   // The square icon is stretched over the whole box.
   EXPECT_LT(result.picture->row(1)[3], 40);
