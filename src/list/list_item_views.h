@@ -1,19 +1,24 @@
 #pragma once
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QTreeView>
 
 class QMimeData;
 
 // The two arrangements of the picture list, a details table and a thumbnail grid, as the item
 // views of Qt with what the list adds to both: Enter opens the selection, a right click asks for
-// the context menu, a drag takes the selected files out, and files of other programs can be
-// dropped in. They hand each of these to their host, the picture list. GUI thread only.
+// the context menu, a drag takes the selected files out, files of other programs can be dropped
+// in, and a slow second click on the one selected item (or F2) edits its name, as in a file
+// manager. They hand each of these to their host, the picture list. GUI thread only.
 
 namespace pixmere {
 
@@ -35,6 +40,11 @@ template <class Base>
 class HostedItemView : public Base {
  public:
   HostedItemView(ListViewHost& host, QWidget* parent) : Base(parent), host_(host) {
+    this->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    slowClick_.setSingleShot(true);
+    QObject::connect(&slowClick_, &QTimer::timeout, this, [this] {
+      if (editable_.isValid() && editable_ == this->currentIndex()) this->edit(editable_);
+    });
     this->setDragEnabled(true);
     this->setAcceptDrops(true);
     this->setDragDropMode(QAbstractItemView::DragDrop);
@@ -52,6 +62,33 @@ class HostedItemView : public Base {
       return;
     }
     Base::keyPressEvent(event);
+  }
+
+  // Qt's own "selected clicked" trigger would keep a selection of several items when one of
+  // them is clicked; the list wants the click to select that item alone.
+  void mousePressEvent(QMouseEvent* event) override {
+    const QModelIndex index = this->indexAt(event->position().toPoint());
+    const QItemSelection selection = this->selectionModel()->selection();
+    const bool soleSelected = index.isValid() && selection.size() == 1 &&
+                              selection.front().top() == index.row() &&
+                              selection.front().bottom() == index.row();
+    slowClick_.stop();
+    editable_ = QPersistentModelIndex();
+    Base::mousePressEvent(event);
+    if (soleSelected && event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier)
+      editable_ = index;
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    Base::mouseReleaseEvent(event);
+    if (editable_.isValid() && this->indexAt(event->position().toPoint()) == editable_)
+      slowClick_.start(QApplication::doubleClickInterval());
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    slowClick_.stop();
+    editable_ = QPersistentModelIndex();
+    Base::mouseDoubleClickEvent(event);
   }
 
   void contextMenuEvent(QContextMenuEvent* event) override {
@@ -114,6 +151,8 @@ class HostedItemView : public Base {
   }
 
   ListViewHost& host_;
+  QTimer slowClick_;
+  QPersistentModelIndex editable_;
 };
 
 using DetailsView = HostedItemView<QTreeView>;

@@ -54,6 +54,8 @@ class ListThumbnails : public QObject {
   int builtCount() const { return built_; }
   int slotCount() const { return static_cast<int>(slots_.size()); }
   int SlotOf(int entry) const;
+  // Items handed to the workers whose thumbnails have not arrived yet.
+  int askedCount() const { return static_cast<int>(asked_.size()); }
   // Items waiting for the newsreader to finish writing their files.
   bool anyLocked() const { return !locked_.empty(); }
   unsigned workerCount() const { return queue_.threadCount(); }

@@ -72,7 +72,6 @@ CPixmereView::CPixmereView(CMainFrame& frame, SettingsStore& settings, QWidget* 
     view->setModel(model_);
     view->setSelectionModel(selection_);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
       if (index.isValid()) OpenSelection();
     });

@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 
 std::vector<ThumbnailJob> Jobs(std::initializer_list<int> entries, uint64_t generation = 1) {
   std::vector<ThumbnailJob> jobs;
-  for (int entry : entries) jobs.push_back({generation, entry, "/nowhere/" + std::to_string(entry), nullptr, {}});
+  for (int entry : entries)
+    jobs.push_back({generation, entry, "/nowhere/" + std::to_string(entry), nullptr, {}});
   return jobs;
 }
 
