@@ -1,11 +1,8 @@
 #include "list/list_model.h"
 
 #include <QFile>
-#include <algorithm>
-#include <numeric>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/entry_rules.h"
 #include "list/list_rules.h"
 #include "resources/string_table.h"
 
@@ -25,19 +22,18 @@ QString FileText(const std::string& bytes) {
 PictureListModel::PictureListModel(const Catalogue& catalogue, QObject* parent)
     : QAbstractTableModel(parent), catalogue_(catalogue) {}
 
-void PictureListModel::SortItems(std::vector<Item>& items, int column) const {
-  const auto& entries = catalogue_.entries();
-  // Stable: items that compare equal keep the order they had.
-  std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    return CompareEntries(entries[static_cast<size_t>(a.entry)], entries[static_cast<size_t>(b.entry)],
-                          column) < 0;
-  });
+std::vector<int> PictureListModel::SortedOrder(const std::vector<Item>& items, int column) const {
+  std::vector<int> entryOfRow(items.size());
+  for (size_t row = 0; row < items.size(); ++row) entryOfRow[row] = items[row].entry;
+  return SortedRows(catalogue_.entries(), entryOfRow, column);
 }
 
 void PictureListModel::Reset(std::vector<Item> items, bool fullPath, int sortColumn) {
   beginResetModel();
-  SortItems(items, sortColumn);
-  items_ = std::move(items);
+  const std::vector<int> order = SortedOrder(items, sortColumn);
+  items_.clear();
+  items_.reserve(items.size());
+  for (const int row : order) items_.push_back(items[static_cast<size_t>(row)]);
   fullPath_ = fullPath;
   endResetModel();
 }
@@ -45,14 +41,8 @@ void PictureListModel::Reset(std::vector<Item> items, bool fullPath, int sortCol
 void PictureListModel::Sort(int column) {
   const QModelIndexList persistent = persistentIndexList();
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  // Sort the old rows, so that every persistent index learns where its row went.
-  std::vector<int> order(items_.size());
-  std::iota(order.begin(), order.end(), 0);
-  const auto& entries = catalogue_.entries();
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return CompareEntries(entries[static_cast<size_t>(items_[static_cast<size_t>(a)].entry)],
-                          entries[static_cast<size_t>(items_[static_cast<size_t>(b)].entry)], column) < 0;
-  });
+  // The old rows in their new order, so that every persistent index learns where its row went.
+  const std::vector<int> order = SortedOrder(items_, column);
   std::vector<Item> sorted;
   sorted.reserve(items_.size());
   std::vector<int> newRowOf(items_.size());

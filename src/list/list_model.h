@@ -64,7 +64,7 @@ class PictureListModel : public QAbstractTableModel {
   Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
 
  private:
-  void SortItems(std::vector<Item>& items, int column) const;
+  std::vector<int> SortedOrder(const std::vector<Item>& items, int column) const;
 
   const Catalogue& catalogue_;
   std::vector<Item> items_;

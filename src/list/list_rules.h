@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/image_entry.h"
 
@@ -30,6 +31,13 @@ struct ListFilter {
 // session filter on, was decoded at or after the session's start. Forced entries (a picture the
 // newsreader asks to show, a dropped file) skip both tests; a dead entry never becomes one.
 bool PassesListFilter(const ImageEntry& entry, const ListFilter& filter, bool force);
+
+// The rows of a list in ascending order of the column (CompareEntries), rows that compare
+// equal keeping their order: the new order as old row numbers. entryOfRow holds each row's entry
+// index. The keys are read once per row, so a large list sorts without touching the entries at
+// every comparison.
+std::vector<int> SortedRows(const std::vector<ImageEntry>& entries, const std::vector<int>& entryOfRow,
+                            int column);
 
 // The last position that can be visible in a grid whose first visible item is first: as many
 // whole columns as the view is wide, and its rows plus one, for the row cut at the top and at

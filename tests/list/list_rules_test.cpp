@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <numeric>
+#include <random>
 
+#include "catalogue/entry_rules.h"
 #include "list/list_status.h"
 
 namespace pixmere {
@@ -124,6 +128,34 @@ TEST(ListVisibleRange, WholeColumnsAndTheRowsCutAtTopAndBottom) {
   for (const Case& c : cases)
     EXPECT_EQ(LastPossiblyVisible(c.first, c.count, c.viewW, c.viewH, c.cellW, c.cellH), c.last)
         << c.first << " of " << c.count;
+}
+
+// The sort with its keys read ahead gives the order a stable sort by CompareEntries gives, also
+// for texts that share long beginnings, differ in letter case or only in length.
+TEST(ListSort, SortedRowsOrderAsCompareEntriesDoes) {
+  std::mt19937 random(7);
+  const char* stems[] = {"/dl/pics/", "/DL/Pics/", "/dl/pics/sub/", "/dl/p", "", "/dl/pics/\xe9"};
+  const char* texts[] = {"", "a", "A", "ab", "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgi", "\xff", "b"};
+  std::vector<ImageEntry> entries(400);
+  for (ImageEntry& e : entries) {
+    e.path = std::string(stems[random() % std::size(stems)]) + texts[random() % std::size(texts)];
+    e.subject = texts[random() % std::size(texts)];
+    e.newsgroup = std::string("alt.") + texts[random() % std::size(texts)];
+    e.size = static_cast<int32_t>(random() % 7) - 3;
+    e.decodeTime = static_cast<int32_t>(random() % 5) * (random() % 2 ? 1 : -1000000000);
+  }
+  std::vector<int> entryOfRow(300);
+  for (int& entry : entryOfRow) entry = static_cast<int>(random() % entries.size());
+  for (int column = 0; column <= 5; ++column) {
+    std::vector<int> expected(entryOfRow.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      return CompareEntries(entries[static_cast<size_t>(entryOfRow[static_cast<size_t>(a)])],
+                            entries[static_cast<size_t>(entryOfRow[static_cast<size_t>(b)])], column) < 0;
+    });
+    EXPECT_EQ(SortedRows(entries, entryOfRow, column), expected) << "column " << column;
+  }
+  EXPECT_TRUE(SortedRows(entries, {}, 0).empty());
 }
 
 }  // namespace
