@@ -82,7 +82,11 @@ void ListThumbnails::Request(const std::vector<std::pair<int, std::string>>& vis
   const int iconSize = std::max(16, std::min(options_.boxWidth, options_.boxHeight));
   for (const auto& [entry, path] : visible) {
     if (slotOf_.count(entry) || asked_.count(entry) || locked_.count(entry)) continue;
-    jobs.push_back({generation_, entry, path, icons_.IconFor(path, iconSize), options_});
+    // A file named as a picture that cannot be decoded gets the built-in icon: asking the icon
+    // theme about every picture would hold up the first thumbnails.
+    std::shared_ptr<const Picture> icon;
+    if (PictureTypeOf(path) == PictureType::None) icon = icons_.IconFor(path, iconSize);
+    jobs.push_back({generation_, entry, path, std::move(icon), options_});
     asked_.insert(entry);
   }
   if (!jobs.empty()) queue_.Replace(std::move(jobs));

@@ -154,7 +154,9 @@ void CPixmereView::ConfigureGrid() {
   thumbs_->setFlow(QListView::LeftToRight);
   thumbs_->setWrapping(true);
   thumbs_->setUniformItemSizes(true);
-  thumbs_->setWordWrap(true);
+  // One line under each thumbnail, cut in the middle so that the number and the type show: a
+  // wrapped label costs a text layout of its own at every paint of a large grid.
+  thumbs_->setWordWrap(false);
   thumbs_->setTextElideMode(Qt::ElideMiddle);
   thumbs_->setSelectionRectVisible(true);
 }
@@ -213,10 +215,10 @@ void CPixmereView::FillList(bool refreshCatalogue) {
     options.saveThumbnails = settings_.Get(settings::kSaveThumbnails) != 0;
     thumbnails_->StartBuild(options);
     thumbs_->setIconSize(QSize(options.boxWidth, options.boxHeight));
-    // Room under each thumbnail for two lines of a usual download name.
+    // Room under each thumbnail for a usual download name.
     const QFontMetrics metrics = fontMetrics();
     thumbs_->setGridSize(QSize(std::max(options.boxWidth + 24, metrics.averageCharWidth() * 16),
-                               options.boxHeight + 2 * metrics.height() + 12));
+                               options.boxHeight + metrics.height() + 16));
   } else {
     thumbnails_->EndBuild();
   }
@@ -254,8 +256,9 @@ void CPixmereView::FillList(bool refreshCatalogue) {
   UpdateStatusText();
   if (TimingEnabled()) TimingLine("list-filled", "files=" + std::to_string(fileCount_));
 
+  // The workers start at once, while the window paints the new list.
   thumbnailsRequested_ = false;
-  ViewMoved();
+  if (thumbnailMode_) RequestVisibleThumbnails();
   if (report.addFileStatus == kAddFileFailed) ShowErrorMessage(kStrAddLinkError);
 }
 
