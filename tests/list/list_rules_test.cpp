@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <numeric>
@@ -141,8 +142,9 @@ TEST(ListSort, SortedRowsOrderAsCompareEntriesDoes) {
     e.path = std::string(stems[random() % std::size(stems)]) + texts[random() % std::size(texts)];
     e.subject = texts[random() % std::size(texts)];
     e.newsgroup = std::string("alt.") + texts[random() % std::size(texts)];
-    e.size = static_cast<int32_t>(random() % 7) - 3;
-    e.decodeTime = static_cast<int32_t>(random() % 5) * (random() % 2 ? 1 : -1000000000);
+    const int32_t numbers[] = {INT32_MIN, -1000000000, -3, -1, 0, 1, 2, 1000, INT32_MAX};
+    e.size = numbers[random() % std::size(numbers)];
+    e.decodeTime = numbers[random() % std::size(numbers)];
   }
   std::vector<int> entryOfRow(300);
   for (int& entry : entryOfRow) entry = static_cast<int>(random() % entries.size());

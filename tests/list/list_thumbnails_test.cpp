@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <QLoggingCategory>
 #include <QScrollBar>
 #include <set>
 
@@ -32,6 +33,31 @@ QColor MiddleOf(CPixmereView& list, int row) {
   const QPixmap pixmap = list.model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>();
   return pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
 }
+
+// The timing lines written while it lives, with the category switched on or off.
+class TimingLines {
+ public:
+  explicit TimingLines(bool on) {
+    QLoggingCategory::setFilterRules(on ? QStringLiteral("pixmere.timing.debug=true")
+                                        : QStringLiteral("pixmere.timing.debug=false"));
+    lines_().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+      if (QString::fromLatin1(context.category) == QStringLiteral("pixmere.timing")) lines_() << text;
+    });
+  }
+  ~TimingLines() {
+    qInstallMessageHandler(previous_);
+    QLoggingCategory::setFilterRules(QString());
+  }
+  QStringList lines() const { return lines_(); }
+
+ private:
+  static QStringList& lines_() {
+    static QStringList lines;
+    return lines;
+  }
+  QtMessageHandler previous_;
+};
 
 }  // namespace
 
@@ -173,6 +199,39 @@ class ListThumbnailsTest : public QObject {
     QCOMPARE(list.thumbnails().builtCount(), 2);
     QVERIFY(!Exists(home / "a.jpg.thu"));
     QVERIFY(!Exists(home / "b.jpg.thu"));
+  }
+
+  void aNewBuildDropsTheThumbnailsOfTheOldOne() {
+    ListHome home;
+    for (int i = 0; i < 30; ++i) home.Picture("p" + std::to_string(i) + ".jpg", 400, 300);
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.Start();
+    home.Run(cmd::kRefresh);  // while the first build's thumbnails are being made
+    CPixmereView& list = home.list();
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 29) && list.thumbnails().askedCount() == 0, kWait);
+    QCOMPARE(list.thumbnails().builtCount(), 30);
+    QCOMPARE(list.thumbnails().slotCount(), 32);  // the two placeholder slots and this build's own
+  }
+
+  void theTimingLinesTellWhenTheListAndItsThumbnailsAreDone() {
+    ListHome home;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) home.Picture(name);
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.Start(false);
+    {
+      TimingLines timing(true);
+      home.Run(cmd::kRefresh);
+      QTRY_VERIFY_WITH_TIMEOUT(timing.lines().size() >= 2, kWait);
+      const QStringList lines = timing.lines();
+      QVERIFY2(lines[0].startsWith("list-filled at=") && lines[0].endsWith(" files=3"), qPrintable(lines[0]));
+      QVERIFY(lines[0].contains(" ms="));
+      QVERIFY2(lines[1].startsWith("thumbs-done at=") && lines[1].endsWith(" built=3"), qPrintable(lines[1]));
+      QVERIFY(AllSettled(home.list(), 0, 2));
+    }
+    TimingLines off(false);
+    home.Run(cmd::kRefresh);
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(home.list(), 0, 2), kWait);
+    QVERIFY(off.lines().isEmpty());
   }
 
   void aFileThatIsNoPictureGetsAnIcon() {
