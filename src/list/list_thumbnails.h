@@ -18,7 +18,7 @@
 // placeholder of an item not made yet, slot 1 the same picture marking one that failed, the
 // thumbnails from slot 2 on in the order they arrived), and the workers that make them. Each
 // item is asked for at most once per build; an item whose file the newsreader still holds
-// locked is asked for again later, without anything waiting for it. Owned by the picture list;
+// locked is asked for again later, without anything waiting for it. Owned by the thumbnail grid;
 // GUI thread only, apart from the workers of its queue, which hand their images back as queued
 // calls.
 

@@ -23,7 +23,7 @@
 #include "list/list_model.h"
 #include "list/list_rules.h"
 #include "list/list_status.h"
-#include "list/list_thumbnails.h"
+#include "list/thumbnail_grid.h"
 #include "pictures/picture.h"
 #include "resources/string_table.h"
 #include "settings/settings_keys.h"
@@ -35,8 +35,6 @@ namespace {
 // While the list fills, its progress text is shown at most this often: each text is painted at
 // once, and a large directory fills in a fraction of a second.
 constexpr std::chrono::milliseconds kFillingStatusInterval(100);
-// The probe of the grid for its first visible item steps this far, as the list always did.
-constexpr int kProbeStep = 20;
 
 class WaitCursor {
  public:
@@ -87,7 +85,6 @@ CPixmereView::CPixmereView(CMainFrame& frame, SettingsStore& settings, QWidget* 
     connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { frame_.EnableAccelerators(true); });
   }
   ConfigureDetails();
-  ConfigureGrid();
 
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
@@ -95,11 +92,9 @@ CPixmereView::CPixmereView(CMainFrame& frame, SettingsStore& settings, QWidget* 
   stack_->addWidget(thumbs_);
   setFocusProxy(details_);
 
-  thumbnails_ = new ListThumbnails(DirectoryOf(catalogue().cataloguePath(), true), this);
-  thumbnails_->arrived = [this](int entry) { ThumbnailArrived(entry); };
-  thumbnails_->retryLocked = [this] { RequestVisibleThumbnails(); };
+  grid_ = new ThumbnailGrid(thumbs_, model_, catalogue(), this);
   model_->decoration = [this](int entry, int marks) -> const QPixmap* {
-    return thumbnailMode_ ? thumbnails_->PixmapOf(entry) : &DetailsMark(marks);
+    return thumbnailMode_ ? grid_->thumbnails().PixmapOf(entry) : &DetailsMark(marks);
   };
 
   commands_ = std::make_unique<ListCommands>(*this);
@@ -145,20 +140,6 @@ void CPixmereView::ConfigureDetails() {
   header->setSectionsMovable(false);
   // Always ascending: a second click on the same heading sorts the same way again.
   connect(header, &QHeaderView::sectionClicked, this, [this](int column) { SortBy(column); });
-}
-
-void CPixmereView::ConfigureGrid() {
-  thumbs_->setViewMode(QListView::IconMode);
-  thumbs_->setMovement(QListView::Static);
-  thumbs_->setResizeMode(QListView::Adjust);
-  thumbs_->setFlow(QListView::LeftToRight);
-  thumbs_->setWrapping(true);
-  thumbs_->setUniformItemSizes(true);
-  // One line under each thumbnail, cut in the middle so that the number and the type show: a
-  // wrapped label costs a text layout of its own at every paint of a large grid.
-  thumbs_->setWordWrap(false);
-  thumbs_->setTextElideMode(Qt::ElideMiddle);
-  thumbs_->setSelectionRectVisible(true);
 }
 
 void CPixmereView::OnInitialUpdate() {
@@ -207,20 +188,14 @@ void CPixmereView::FillList(bool refreshCatalogue) {
   Catalogue::RefreshReport report;
   if (refreshCatalogue) report = document().catalogue().Refresh();
 
-  thumbnailsDoneReported_ = false;
   if (thumbnailMode_) {
     ThumbnailOptions options;
     options.boxWidth = settings_.Get(settings::kThumbWidth);
     options.boxHeight = settings_.Get(settings::kThumbHeight);
     options.saveThumbnails = settings_.Get(settings::kSaveThumbnails) != 0;
-    thumbnails_->StartBuild(options);
-    thumbs_->setIconSize(QSize(options.boxWidth, options.boxHeight));
-    // Room under each thumbnail for a usual download name.
-    const QFontMetrics metrics = fontMetrics();
-    thumbs_->setGridSize(QSize(std::max(options.boxWidth + 24, metrics.averageCharWidth() * 16),
-                               options.boxHeight + metrics.height() + 16));
+    grid_->StartBuild(options);
   } else {
-    thumbnails_->EndBuild();
+    grid_->EndBuild();
   }
 
   fileCount_ = 0;
@@ -257,8 +232,7 @@ void CPixmereView::FillList(bool refreshCatalogue) {
   if (TimingEnabled()) TimingLine("list-filled", "files=" + std::to_string(fileCount_));
 
   // The workers start at once, while the window paints the new list.
-  thumbnailsRequested_ = false;
-  if (thumbnailMode_) RequestVisibleThumbnails();
+  if (thumbnailMode_) grid_->RequestVisible();
   if (report.addFileStatus == kAddFileFailed) ShowErrorMessage(kStrAddLinkError);
 }
 
@@ -284,7 +258,7 @@ int CPixmereView::InsertEntryItem(int entryIndex, bool force) {
 int CPixmereView::AddEntry(int entryIndex, bool force) {
   if (entryIndex < 0 || entryIndex >= catalogue().count()) return -1;
   const int position = InsertEntryItem(entryIndex, force);
-  if (position >= 0) ViewMoved();
+  if (position >= 0 && thumbnailMode_) grid_->ViewMoved();
   return position;
 }
 
@@ -445,63 +419,16 @@ int CPixmereView::BuildNextThumbnail() {
     frame_.PostCommand(cmd::kShowImage);
   }
   if (!thumbnailMode_ || model_->count() == 0) return 0;
-  RequestVisibleThumbnails();
+  grid_->RequestVisible();
   return 0;
 }
 
 void CPixmereView::ViewMoved() {
-  if (!thumbnailMode_ || thumbnailsRequested_) return;
-  // Many scroll steps and resizes come at once: the items in sight are looked at once after them.
-  thumbnailsRequested_ = true;
-  QTimer::singleShot(0, this, [this] { RequestVisibleThumbnails(); });
+  if (thumbnailMode_) grid_->ViewMoved();
 }
 
-std::pair<int, int> CPixmereView::VisibleRange() const {
-  const int count = model_->count();
-  const QWidget* viewport = thumbs_->viewport();
-  int first = -1;
-  for (int y = kProbeStep; y < viewport->height() && first < 0; y += kProbeStep)
-    for (int x = kProbeStep; x < viewport->width(); x += kProbeStep)
-      if (const QModelIndex hit = thumbs_->indexAt(QPoint(x, y)); hit.isValid()) {
-        first = hit.row();
-        break;
-      }
-  if (first < 0) first = 0;
-  const QSize cell = thumbs_->gridSize();
-  return {first, LastPossiblyVisible(first, count, viewport->width(), viewport->height(), cell.width(),
-                                     cell.height())};
-}
-
-void CPixmereView::RequestVisibleThumbnails() {
-  thumbnailsRequested_ = false;
-  if (!thumbnailMode_ || !thumbnails_->active()) return;
-  const auto [first, last] = VisibleRange();
-  std::vector<std::pair<int, std::string>> visible;
-  for (int position = first; position <= last; ++position) {
-    const int entry = model_->EntryAt(position);
-    visible.emplace_back(entry, catalogue().entry(entry).path);
-  }
-  thumbnails_->Request(visible);
-  ReportThumbnailsDone(first, last);
-}
-
-void CPixmereView::ThumbnailArrived(int entry) {
-  const auto [first, last] = VisibleRange();
-  for (int position = first; position <= last; ++position) {
-    if (model_->EntryAt(position) == entry) {
-      model_->RowChanged(position);
-      break;
-    }
-  }
-  ReportThumbnailsDone(first, last);
-}
-
-void CPixmereView::ReportThumbnailsDone(int first, int last) {
-  if (thumbnailsDoneReported_ || !TimingEnabled()) return;
-  for (int position = first; position <= last; ++position)
-    if (!thumbnails_->IsSettled(model_->EntryAt(position))) return;
-  thumbnailsDoneReported_ = true;
-  TimingLine("thumbs-done", "built=" + std::to_string(thumbnails_->builtCount()));
+ListThumbnails& CPixmereView::thumbnails() const {
+  return grid_->thumbnails();
 }
 
 // ---- What the item views hand over ----

@@ -26,6 +26,7 @@ class ListItemDelegate;
 class ListThumbnails;
 class PictureListModel;
 class SettingsStore;
+class ThumbnailGrid;
 
 // The picture list: the pictures of the current directory as a details table or as a grid of
 // thumbnails, with their tags and protection, the status text, the sort, the thumbnails made in
@@ -106,7 +107,7 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   ListCommands& commands() const { return *commands_; }
   ListFileOperations& fileOperations() const { return *fileOperations_; }
   ListDragDrop& dragDrop() const { return *dragDrop_; }
-  ListThumbnails& thumbnails() const { return *thumbnails_; }
+  ListThumbnails& thumbnails() const;
   PictureListModel* model() const { return model_; }
   QItemSelectionModel* selectionModel() const { return selection_; }
   DetailsView* detailsView() const { return details_; }
@@ -123,15 +124,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
 
  private:
   void ConfigureDetails();
-  void ConfigureGrid();
   int InsertEntryItem(int entryIndex, bool force);
   void ShowFillingStatus();
-  // The items that can be visible in the grid, first and last.
-  std::pair<int, int> VisibleRange() const;
-  void RequestVisibleThumbnails();
-  void ThumbnailArrived(int entry);
-  void ReportThumbnailsDone(int first, int last);
-  void SelectionChanged();
 
   CMainFrame& frame_;
   SettingsStore& settings_;
@@ -142,7 +136,7 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   ThumbnailView* thumbs_ = nullptr;
   ListItemDelegate* detailsDelegate_ = nullptr;
   ListItemDelegate* gridDelegate_ = nullptr;
-  ListThumbnails* thumbnails_ = nullptr;
+  ThumbnailGrid* grid_ = nullptr;
   std::unique_ptr<ListCommands> commands_;
   std::unique_ptr<ListFileOperations> fileOperations_;
   std::unique_ptr<ListDragDrop> dragDrop_;
@@ -158,8 +152,6 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   MoveTargets moveTargets_;
   bool filling_ = false;
   bool startupShowPending_ = true;
-  bool thumbnailsRequested_ = false;
-  bool thumbnailsDoneReported_ = false;
   uint64_t buildNumber_ = 0;
   std::chrono::steady_clock::time_point lastFillingStatus_;
 

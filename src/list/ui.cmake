@@ -21,5 +21,7 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/mime_icons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_image.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pixmere_view.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/pixmere_view.h)
+    ${CMAKE_CURRENT_LIST_DIR}/pixmere_view.h
+    ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.h)
 endif()
