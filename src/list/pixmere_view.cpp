@@ -143,9 +143,10 @@ void CPixmereView::ConfigureDetails() {
 }
 
 void CPixmereView::OnInitialUpdate() {
-  // The default widths were made for a small 8-point font: a larger desktop font widens them
-  // alike, so that a date or a size is not cut on a first run. Stored widths are used as stored.
-  const double scale = std::max(1.0, fontMetrics().height() / 13.0);
+  // The default widths were made for a small 8-point font, in which a date such as 12/28/1998
+  // is 54 pixels wide: a larger desktop font widens them alike, so that a date is not cut on a
+  // first run. Stored widths are used as stored.
+  const double scale = std::max(1.0, fontMetrics().horizontalAdvance(QStringLiteral("12/28/1998")) / 54.0);
   int widths[settings::kColumnCount];
   for (int column = 0; column < settings::kColumnCount; ++column)
     widths[column] = static_cast<int>(settings::kDefaultColumnWidths[column] * scale + 0.5);
