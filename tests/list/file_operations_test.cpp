@@ -340,12 +340,14 @@ class FileOperationsTest : public QObject {
     ListHome home;
     home.Picture("pic.jpg");
     home.Start();
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(20);
     home.Click(0);  // selected already: the click starts editing once it is no double-click
     QTRY_VERIFY_WITH_TIMEOUT(home.view()->findChild<QLineEdit*>() != nullptr, 2000);
     QTest::keyClick(home.view()->findChild<QLineEdit*>(), Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(home.frame().router().AcceleratorsEnabled(), 2000);
     QVERIFY(Exists(home / "pic.jpg"));
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
   }
 
   void thePropertiesDialogEditsTheTextsAndMovesThePicture() {
