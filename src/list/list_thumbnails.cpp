@@ -1,6 +1,7 @@
 #include "list/list_thumbnails.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "base/file_helpers.h"
 #include "list/picture_image.h"
@@ -64,8 +65,11 @@ QPixmap ListThumbnails::MakePlaceholder(const ThumbnailOptions& options) const {
     const QImage image = ImageOfPicture(*thumbnail);
     if (!image.isNull()) return QPixmap::fromImage(image);
   }
-  // Where the program directory cannot be written, the artwork itself stands in.
-  QImage box(std::max(1, options.boxWidth), std::max(1, options.boxHeight), QImage::Format_RGB32);
+  // Where the program directory cannot be written, the artwork itself stands in (no larger
+  // than the largest box the options allow: a damaged setting must not cost a huge image).
+  constexpr int kLargestBox = 256;
+  QImage box(std::clamp(options.boxWidth, 1, kLargestBox), std::clamp(options.boxHeight, 1, kLargestBox),
+             QImage::Format_RGB32);
   box.fill(Qt::white);
   QPainter painter(&box);
   const QImage scaled = artwork.scaled(box.size(), Qt::KeepAspectRatio, Qt::FastTransformation);

@@ -14,6 +14,7 @@ namespace {
 
 // The probe of the grid for its first visible item steps this far, as the list always did.
 constexpr int kProbeStep = 20;
+constexpr int kLargestCell = 1024;
 
 }  // namespace
 
@@ -42,11 +43,14 @@ ThumbnailGrid::ThumbnailGrid(ThumbnailView* view, PictureListModel* model, const
 void ThumbnailGrid::StartBuild(const ThumbnailOptions& options) {
   doneReported_ = false;
   thumbnails_.StartBuild(options);
-  view_->setIconSize(QSize(options.boxWidth, options.boxHeight));
+  // A box no thumbnail is made for (a damaged setting) still gives a grid that can be used.
+  const int width = std::clamp(options.boxWidth, 8, kLargestCell);
+  const int height = std::clamp(options.boxHeight, 8, kLargestCell);
+  view_->setIconSize(QSize(width, height));
   // Room under each thumbnail for a usual download name.
   const QFontMetrics metrics = view_->fontMetrics();
-  view_->setGridSize(QSize(std::max(options.boxWidth + 24, metrics.averageCharWidth() * 16),
-                           options.boxHeight + metrics.height() + 16));
+  view_->setGridSize(
+      QSize(std::max(width + 24, metrics.averageCharWidth() * 16), height + metrics.height() + 16));
 }
 
 void ThumbnailGrid::EndBuild() {
