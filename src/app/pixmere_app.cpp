@@ -1,14 +1,10 @@
 #include "app/pixmere_app.h"
 
-#include <time.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/about_dialog.h"
@@ -17,12 +13,15 @@
 #include "base/bring_to_front.h"
 #include "base/error_message.h"
 #include "base/product_version.h"
+#include "base/timing.h"
 #include "commands/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/pixmere_doc.h"
 #include "link/link_socket.h"
 #include "link/link_socket_path.h"
 #include "link/socket_commands.h"
+#include "list/list_commands.h"
+#include "list/pixmere_view.h"
 #include "pictures/prefetch_worker.h"
 #include "resources/string_table.h"
 #include "settings/registry_hive.h"
@@ -31,33 +30,6 @@
 #include "settings/settings_store.h"
 
 namespace pixmere {
-namespace {
-
-// Milliseconds since this process began: from PIXMERE_LAUNCH_NS (the launcher's wall clock in
-// nanoseconds) when given, else from the kernel's start time of the process.
-double MillisecondsSinceStart() {
-  timespec now{};
-  if (const char* launch = std::getenv("PIXMERE_LAUNCH_NS"); launch && *launch) {
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const double nowNs = static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-    return (nowNs - std::strtod(launch, nullptr)) / 1e6;
-  }
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  // Field 22 (starttime) is the 20th after the command name.
-  for (int i = 0; i < 20 && fields >> field; ++i) {
-  }
-  const double startTicks = std::strtod(field.c_str(), nullptr);
-  ::clock_gettime(CLOCK_BOOTTIME, &now);
-  const double nowMs = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-  return nowMs - startTicks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-}  // namespace
 
 CPixmereApp::CPixmereApp(SingleInstance* instance) : instance_(instance) {}
 
@@ -86,6 +58,10 @@ bool CPixmereApp::InitInstance() {
   frame_ = std::make_unique<CMainFrame>(setup);
   frame_->SetApplicationTarget(this);
   SetErrorMessageOwner(frame_.get());
+  // The picture list fills the frame's pane; the frame owns it from here on.
+  auto* list = new CPixmereView(*frame_, *settings_);
+  frame_->SetListView(list, &list->commands());
+  list->OnInitialUpdate();
 
   signals_ = new TerminationSignals(this);
   connect(signals_, &TerminationSignals::terminationRequested, this, &CPixmereApp::CloseMainWindow);
@@ -102,10 +78,20 @@ bool CPixmereApp::InitInstance() {
 
   reportReady_ = std::getenv("PIXMERE_REPORT_READY") != nullptr;
   if (reportReady_) QTimer::singleShot(0, this, &CPixmereApp::ReportReady);
+  if (TimingEnabled()) QTimer::singleShot(0, this, [] { TimingLine("ready"); });
 
   idle_ = new IdleDriver([this](int count) { return OnIdle(count); }, this);
 
-  prefetch_ = std::make_unique<PrefetchWorker>();
+  // The worker reports on its own thread; the status line is rebuilt on this one. The
+  // application outlives the worker, so the queued call always has a receiver.
+  prefetch_ = std::make_unique<PrefetchWorker>(PrefetchWorker::LoadFunction(), [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (frame_) frame_->document().PrefetchStateChanged();
+        },
+        Qt::QueuedConnection);
+  });
   prefetch_->Start();
   return true;
 }

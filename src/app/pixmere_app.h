@@ -38,6 +38,7 @@ class CPixmereApp : public QObject, public CommandTarget {
   SettingsStore* settings() const { return settings_.get(); }
   int32_t previousBuild() const { return previousBuild_; }
   CMainFrame* mainFrame() const { return frame_.get(); }
+  PrefetchWorker* prefetchWorker() const { return prefetch_.get(); }
 
   // One idle pass: the active document's idle work; true when it wants another pass.
   bool OnIdle(int count);

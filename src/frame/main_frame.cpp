@@ -116,6 +116,18 @@ void CMainFrame::SetApplicationTarget(CommandTarget* application) {
   router_->UpdateAll();
 }
 
+void CMainFrame::SetListView(QWidget* list, CommandTarget* target) {
+  QWidget* placeholder = listPane_;
+  listPane_ = list;
+  pane_->addWidget(list);
+  pane_->setCurrentWidget(list);
+  pane_->removeWidget(placeholder);
+  delete placeholder;
+  document_->SetListWidget(list);
+  router_->SetActiveView(target);
+  router_->UpdateAll();
+}
+
 void CMainFrame::SetNewsreaderLink(CommandTarget* link) {
   newsreaderLink_ = link;
   router_->UpdateAll();

@@ -55,6 +55,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   CProgressStatusBar* statusBarPane() const { return statusBar_; }
   CDirectoryBar* directoryBar() const { return directoryBar_; }
   QWidget* listPane() const { return listPane_; }
+  // The picture list takes the place of the empty list in the pane (the frame owns it from then
+  // on) and becomes the active view, its commands answered by target.
+  void SetListView(QWidget* list, CommandTarget* target);
   const QString& windowClassName() const { return windowClassName_; }
 
   void SetStatusText(const QString& text);

@@ -15,6 +15,16 @@ void CPixmereDoc::SetDirectory(const std::string& directory, bool scanNow) {
   catalogue_.SetDirectory(directory, scanNow);
 }
 
+void CPixmereDoc::PrefetchStateChanged() {
+  if (listStatusUpdate_) listStatusUpdate_();
+}
+
+bool CPixmereDoc::OpenImageView(int position, int mode) {
+  if (!imageViewOpener_) return false;
+  imageViewOpener_(position, mode);
+  return true;
+}
+
 int CPixmereDoc::OnCloseDocument() {
   if (closed_) return 0;
   closed_ = true;

@@ -36,6 +36,19 @@ class CPixmereDoc : public QObject, public CommandTarget {
   // One idle step: the list's idle work and its answer, or false while there is no list.
   bool IdleWork(int count) { return listIdleWork_ ? listIdleWork_(count) : false; }
 
+  // The picture list's status text, rebuilt when the prefetch worker starts or ends a picture.
+  void SetListStatusUpdate(std::function<void()> update) { listStatusUpdate_ = std::move(update); }
+  // The prefetch worker started or finished a picture (called on the GUI thread).
+  void PrefetchStateChanged();
+
+  // The image view's way in, set once the image view exists: opens it at a list position in a
+  // mode (0 one picture, 1 slide show of all, 2 of the tagged ones).
+  using ImageViewOpener = std::function<void(int position, int mode)>;
+  void SetImageViewOpener(ImageViewOpener opener) { imageViewOpener_ = std::move(opener); }
+  bool CanOpenImageView() const { return static_cast<bool>(imageViewOpener_); }
+  // False, doing nothing, while there is no image view to open.
+  bool OpenImageView(int position, int mode);
+
   // The directory bar chose a directory.
   void SetDirectory(const std::string& directory, bool scanNow);
 
@@ -50,6 +63,8 @@ class CPixmereDoc : public QObject, public CommandTarget {
   Catalogue catalogue_;
   QWidget* listWidget_ = nullptr;
   std::function<bool(int)> listIdleWork_;
+  std::function<void()> listStatusUpdate_;
+  ImageViewOpener imageViewOpener_;
   bool closed_ = false;
 };
 

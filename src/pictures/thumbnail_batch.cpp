@@ -94,6 +94,7 @@ ThumbnailTally BuildThumbnails(const std::vector<std::string>& files, const Thum
         case ThumbnailOutcome::Reused:
           ++tally.reused;
           break;
+        case ThumbnailOutcome::Unsaved:  // no file was made
         case ThumbnailOutcome::Failed:
           ++tally.failed;
           break;

@@ -68,8 +68,13 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
   if (!IsOlderThanPicture(thumbPath, *picture)) thumb = LoadIfBoxSized(thumbPath, options);
   if (!thumb) {
     how = ThumbnailOutcome::Made;
-    if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight))
+    auto unsaved = options.keepUnsaved ? std::make_unique<Picture>() : nullptr;
+    if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight, unsaved.get()))
       thumb = LoadPicture(thumbPath, nullptr);
+    if (!thumb && unsaved && !unsaved->isEmpty()) {
+      thumb = std::move(unsaved);
+      how = ThumbnailOutcome::Unsaved;
+    }
     if (!thumb) how = ThumbnailOutcome::Failed;
   }
   // With thumbnails not kept, the file has served its purpose, and one left from earlier goes too.
@@ -79,7 +84,7 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
 }
 
 bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth,
-                                         int boxHeight) const {
+                                         int boxHeight, Picture* unsaved) const {
   // Nothing to wait for, and a ".thu" of the generic icon beside nothing would only be litter.
   if (!IsUsableBox(boxWidth, boxHeight) || !PictureIsThere(path)) return false;
   try {
@@ -100,7 +105,10 @@ bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::str
     Picture box = WhitePicture(Picture::Format::Jpeg, boxWidth, boxHeight);
     DrawNearest(*source, box, PlaceInBox(source->width(), source->height(), boxWidth, boxHeight));
     source.reset();
-    if (box.SaveToFile(thumbPath) != 0) return false;
+    if (box.SaveToFile(thumbPath) != 0) {
+      if (unsaved) *unsaved = std::move(box);
+      return false;
+    }
 
     // A picture dated in the future would otherwise make its thumbnail look stale every time.
     if (pictureStat) {

@@ -21,12 +21,16 @@ struct ThumbnailOptions {
   int boxWidth = 64;           // General/"Thumb Width"
   int boxHeight = 64;          // General/"Thumb Height"
   bool saveThumbnails = true;  // General/"Save Thumbnails"; when off a ".thu" file is deleted after use
+  // Where the ".thu" file cannot be written (read-only media), hand back the thumbnail as drawn
+  // in memory rather than nothing: the picture list shows it all the same.
+  bool keepUnsaved = false;
 };
 
 enum class ThumbnailOutcome {
-  Reused,  // the ".thu" file was of the box size, newer than its picture, and decoded
-  Made,    // the ".thu" file was written anew and read back
-  Failed,  // no thumbnail
+  Reused,   // the ".thu" file was of the box size, newer than its picture, and decoded
+  Made,     // the ".thu" file was written anew and read back
+  Unsaved,  // drawn, but its ".thu" file could not be written (only with keepUnsaved)
+  Failed,   // no thumbnail
 };
 
 class ThumbnailCache {
@@ -46,9 +50,10 @@ class ThumbnailCache {
                                               ThumbnailOutcome* outcome = nullptr) const;
 
   // Decodes the picture (or takes its icon), draws it into a white box of the given size and
-  // writes the box to thumbPath as a JPEG at quality 75. False when nothing was written.
-  bool RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth,
-                           int boxHeight) const;
+  // writes the box to thumbPath as a JPEG at quality 75. False when nothing was written; with
+  // unsaved given, a box that was drawn but could not be written is left there.
+  bool RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth, int boxHeight,
+                           Picture* unsaved = nullptr) const;
 
   // The file's icon as a picture: the provider's, else the built-in one.
   std::unique_ptr<Picture> IconPicture(const std::string& path) const;

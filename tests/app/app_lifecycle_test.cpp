@@ -4,9 +4,11 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
+#include "../catalogue/temp_files.h"
 #include "../frame/frame_test_support.h"
 #include "app/about_dialog.h"
 #include "app/pixmere_app.h"
@@ -14,9 +16,13 @@
 #include "commands/command_ids.h"
 #include "commands/command_table.h"
 #include "frame/command_router.h"
+#include "frame/directory_bar.h"
 #include "frame/main_frame.h"
 #include "frame/toolbar_manager.h"
 #include "link/link_socket_path.h"
+#include "list/pixmere_view.h"
+#include "pictures/picture.h"
+#include "pictures/prefetch_worker.h"
 #include "settings/registry_hive.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
@@ -181,6 +187,32 @@ class AppLifecycleTest : public QObject {
     home_.Open();
     QCOMPARE(home_.settings().Get(settings::kHorizontalPosition), placed.x());
     QCOMPARE(home_.settings().Get(settings::kWidth), placed.width());
+  }
+
+  void theListFillsThePaneAndTheDecodingAheadReachesItsStatusText() {
+    testing::TempDir pictures;
+    const std::string picture = pictures / "a.jpg";
+    QCOMPARE(Picture(Picture::Format::Jpeg, 16, 16, 24).SaveToFile(picture), 0);
+    home_.settings().Set(settings::kLastDirectory, pictures.path());
+    home_.settings().SetSettingString(kGeneral, settings::DirMruName(0), "/somewhere/else");
+    home_.settings().SetSettingString(kGeneral, settings::DirMruName(1), pictures.path());
+    CPixmereApp app(nullptr);
+    QVERIFY(app.InitInstance());
+    CMainFrame* frame = app.mainFrame();
+    QVERIFY(qobject_cast<CPixmereView*>(frame->listPane()));
+    // The directory bar shows the remembered directory from the start.
+    QCOMPARE(frame->directoryBar()->comboBox()->currentText(), QString::fromStdString(pictures.path()));
+    RunPosted();  // the first Refresh
+    QVERIFY(frame->statusText().startsWith("1 Files"));
+
+    // The worker's start and end of a picture come back as queued calls that rebuild the text.
+    frame->SetStatusText(QStringLiteral("something else"));
+    app.prefetchWorker()->Request(picture);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->statusText().startsWith("1 Files"), 5000);
+    app.CloseMainWindow();
+    app.ExitInstance(0);
+    home_.Open();
+    QCOMPARE(home_.settings().Get(settings::kLastDirectory), pictures.path());
   }
 
  private:

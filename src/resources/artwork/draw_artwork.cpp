@@ -1,8 +1,11 @@
 // Draws the program's artwork: the strip of toolbar button images (17 images of 24 x 24 pixels
-// side by side, in the order of the toolbar's button list) and the program icon. Run it after a
+// side by side, in the order of the toolbar's button list), the program icon, the picture list's
+// item marks (three 11 x 17 images side by side: the tag dot, the protect shield, both) and the
+// 64 x 64 placeholder of a thumbnail not made yet. Run it after a
 // change and commit the pictures it writes:
 //   QT_QPA_PLATFORM=offscreen build/pixmere-draw-artwork src/resources
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -370,6 +373,73 @@ QImage ProgramIcon(int size) {
   return icon;
 }
 
+// The picture list's marks: a green dot for a picture tagged for the slide show, a blue shield
+// for a protected one, and both together.
+void TagDot(QPainter& p, const QPointF& centre, qreal radius) {
+  QRadialGradient g(centre - QPointF(radius * 0.35, radius * 0.35), radius * 1.4);
+  g.setColorAt(0, kGreen.lighter(160));
+  g.setColorAt(1, kGreen.darker(115));
+  p.setBrush(g);
+  p.setPen(QPen(kGreen.darker(170), 0.9));
+  p.drawEllipse(centre, radius, radius);
+}
+
+void Shield(QPainter& p, const QRectF& r) {
+  QPainterPath shield;
+  shield.moveTo(r.center().x(), r.top());
+  shield.lineTo(r.right(), r.top() + r.height() * 0.18);
+  shield.lineTo(r.right(), r.top() + r.height() * 0.5);
+  shield.quadTo(r.right(), r.top() + r.height() * 0.85, r.center().x(), r.bottom());
+  shield.quadTo(r.left(), r.top() + r.height() * 0.85, r.left(), r.top() + r.height() * 0.5);
+  shield.lineTo(r.left(), r.top() + r.height() * 0.18);
+  shield.closeSubpath();
+  p.setBrush(Vertical(kBlueLight, kBlue.darker(110), r.top(), r.bottom()));
+  p.setPen(QPen(kInk, 0.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPath(shield);
+  // A light band down the middle, as on a heraldic shield.
+  p.setPen(QPen(QColor(255, 255, 255, 200), 1.1));
+  p.drawLine(QPointF(r.center().x(), r.top() + 2), QPointF(r.center().x(), r.bottom() - 2.5));
+}
+
+QImage ItemMarks() {
+  constexpr int kMarkWidth = 11, kMarkHeight = 17;
+  QImage strip(3 * kMarkWidth, kMarkHeight, QImage::Format_ARGB32);
+  strip.fill(Qt::transparent);
+  QPainter p(&strip);
+  p.setRenderHint(QPainter::Antialiasing);
+  TagDot(p, QPointF(5.5, 8.5), 4.2);
+  Shield(p, QRectF(kMarkWidth + 1, 2.5, 9, 12));
+  Shield(p, QRectF(2 * kMarkWidth + 0.5, 1.5, 8, 11));
+  TagDot(p, QPointF(2 * kMarkWidth + 7.3, 12.6), 3.2);
+  return strip;
+}
+
+// The placeholder of a thumbnail: a magenta card with a black question mark on light grey, in
+// few flat colours, as a small icon of the old kind.
+QImage Placeholder() {
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(QColor(192, 192, 192));
+  QPainter p(&image);
+  const QColor magenta(255, 0, 255), shadow(128, 128, 128), edge(128, 0, 128);
+  p.setPen(Qt::NoPen);
+  p.setBrush(shadow);
+  p.drawRect(QRect(17, 11, 34, 46));
+  p.setBrush(magenta);
+  p.setPen(edge);
+  p.drawRect(QRect(13, 7, 34, 46));
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  p.drawRect(QRect(15, 9, 30, 2));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(34);
+  font.setBold(true);
+  font.setStyleStrategy(QFont::NoAntialias);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(QRect(13, 8, 34, 46), Qt::AlignCenter, QStringLiteral("?"));
+  return image;
+}
+
 bool Save(const QImage& image, const QString& path) {
   if (image.save(path, "PNG")) return true;
   std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -388,5 +458,7 @@ int main(int argc, char** argv) {
   bool ok = Save(ButtonStrip(), dir + "/buttons.png");
   ok = Save(ProgramIcon(128), dir + "/pixmere.png") && ok;
   ok = Save(ProgramIcon(48), dir + "/pixmere-48.png") && ok;
+  ok = Save(ItemMarks(), dir + "/item_marks.png") && ok;
+  ok = Save(Placeholder(), dir + "/placeholder.png") && ok;
   return ok ? 0 : 1;
 }

@@ -1,0 +1,216 @@
+#include "list/file_operations.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "base/ascii_case.h"
+#include "base/browse_for_folder.h"
+#include "base/error_message.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/entry_rules.h"
+#include "commands/command_ids.h"
+#include "frame/command_router.h"
+#include "frame/main_frame.h"
+#include "list/confirm_dialog.h"
+#include "list/image_properties_dialog.h"
+#include "list/list_model.h"
+#include "list/pixmere_view.h"
+#include "pictures/thumbnail_files.h"
+#include "pictures/wallpaper.h"
+#include "resources/string_table.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
+
+namespace pixmere {
+namespace {
+
+constexpr int kMoreTargetsId = kMoveTargetCount + 1;
+
+// A directory as a menu item: '&' would be taken for a mnemonic.
+QString MenuText(const std::string& directory) {
+  return QFile::decodeName(QByteArray::fromStdString(directory)).replace(u'&', QStringLiteral("&&"));
+}
+
+bool SameDirectory(std::string_view a, std::string_view b) {
+  if (a.size() > 1 && a.back() == '/') a.remove_suffix(1);
+  if (b.size() > 1 && b.back() == '/') b.remove_suffix(1);
+  return EqualsNoCase(a, b);
+}
+
+}  // namespace
+
+ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view) {}
+
+void ListFileOperations::DeleteSelected() {
+  if (!Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
+               kStrAskDeleteSelected))
+    return;
+  Catalogue& catalogue = view_.catalogue();
+  const std::vector<int> selected = view_.SelectedPositions();
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+    const int position = *it;
+    if (IsProtected(view_, position)) continue;
+    const int entry = view_.EntryIndexAt(position);
+    view_.RemoveItem(position);
+    // A file that vanished meanwhile goes from the list all the same.
+    catalogue.DeleteEntryFile(entry);
+  }
+  const int focused = view_.FocusedPosition();
+  if (focused >= 0) view_.SelectItem(focused);
+  view_.UpdateStatusText();
+}
+
+bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
+  Catalogue& catalogue = view_.catalogue();
+  ImageEntry& entry = catalogue.entry(entryIndex);
+  const std::string old = entry.path;
+  if (MoveFileWithThumbnail(old, path) != 0) return false;
+  entry.path = path;
+  entry.isScanned = false;
+  // The old path is free for a new file, the new one known: a scan must not add it twice.
+  catalogue.RenamePath(old, path);
+  catalogue.SetDirty();
+  return true;
+}
+
+void ListFileOperations::DropIfElsewhere(int position) {
+  const ImageEntry& entry = view_.catalogue().entry(view_.EntryIndexAt(position));
+  if (IsInDirectory(entry, view_.currentDirectory())) {
+    view_.model()->RowChanged(position);
+    return;
+  }
+  view_.RemoveItem(position);
+  view_.UpdateStatusText();
+}
+
+int ListFileOperations::MovePictures(const std::string& directory, int position) {
+  if (SameDirectory(directory, view_.currentDirectory())) return 0;
+  if (!Confirm(&view_, view_.settings(), settings::kAskBeforeMove, kStrConfirmMove, kStrAskMove)) return 1;
+  bool failed = false;
+  if (position == -1) {
+    const std::vector<int> selected = view_.SelectedPositions();
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) MoveOnePicture(directory, *it, failed);
+  } else {
+    MoveOnePicture(directory, position, failed);
+  }
+  // The count of files shown is right at once, not only at the next rebuild.
+  view_.UpdateStatusText();
+  if (failed) ShowErrorMessage(kStrSomeNotMoved);
+  return 0;
+}
+
+void ListFileOperations::MoveOnePicture(const std::string& directory, int position, bool& failed) {
+  if (position < 0 || position >= view_.ItemCount()) return;
+  const int entry = view_.EntryIndexAt(position);
+  if (!MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path))) {
+    failed = true;
+    return;
+  }
+  view_.RemoveItem(position);
+}
+
+int ListFileOperations::ShowMoveMenu(int position) {
+  QMenu menu(&view_);
+  menu.setObjectName(QStringLiteral("MoveMenu"));
+  const MoveTargets& targets = view_.moveTargets();
+  for (int i = 0; i < kMoveTargetCount; ++i) {
+    const std::string& target = targets[static_cast<size_t>(i)];
+    if (target.empty()) continue;
+    QAction* item = menu.addAction(MenuText(target));
+    item->setData(i + 1);
+    item->setEnabled(!SameDirectory(target, view_.currentDirectory()));
+  }
+  menu.addAction(QString::fromUtf8(LoadString(kStrMoreTargets)))->setData(kMoreTargetsId);
+
+  // Under the toolbar's Move button, shown pressed while the popup is open.
+  QPoint at = QCursor::pos();
+  QToolButton* button = nullptr;
+  if (QToolBar* bar = view_.frame().FindMainToolBar(); bar && bar->isVisible()) {
+    button =
+        qobject_cast<QToolButton*>(bar->widgetForAction(view_.frame().router().Action(cmd::kMoveButton)));
+    if (button && button->isVisible())
+      at = button->mapToGlobal(QPoint(0, button->height()));
+    else
+      button = nullptr;
+  }
+  const bool wasDown = button && button->isDown();
+  if (button) button->setDown(true);
+  QAction* chosen = menu.exec(at);
+  if (button) button->setDown(wasDown);
+
+  if (!chosen) return 1;
+  const int id = chosen->data().toInt();
+  if (id == kMoreTargetsId) return BrowseAndMove(position);
+  if (id < 1 || id > kMoveTargetCount) return 1;
+  const std::string target = targets[static_cast<size_t>(id - 1)];
+  PromoteMoveTarget(view_.moveTargets(), target);
+  // A recent target always takes the list's selection.
+  return MovePictures(target, -1);
+}
+
+int ListFileOperations::BrowseAndMove(int position) {
+  std::string path = view_.currentDirectory();
+  if (!BrowseForFolder(&view_, path, kStrDirectoryToMoveTo)) return 1;
+  PromoteMoveTarget(view_.moveTargets(), path);
+  return MovePictures(path, position);
+}
+
+void ListFileOperations::RenameFromLabel(int position, const QString& text) {
+  view_.frame().EnableAccelerators(true);
+  if (position < 0 || position >= view_.ItemCount()) return;
+  const int entry = view_.EntryIndexAt(position);
+  const bool fullPath = view_.settings().Get(settings::kFullPath) != 0;
+  const RenamePlan plan =
+      PlanRename(view_.catalogue().entry(entry).path, QFile::encodeName(text).toStdString(), fullPath);
+  if (plan.kind == RenamePlan::Kind::Unchanged) return;
+  if (plan.kind == RenamePlan::Kind::Refused || !MoveEntry(entry, plan.path)) {
+    ShowErrorMessage(kStrMoveFailed);
+    view_.model()->RowChanged(position);  // the label shows the old name again
+    return;
+  }
+  DropIfElsewhere(position);
+}
+
+void ListFileOperations::EditProperties() {
+  const int position = FirstSelected(view_);
+  if (position < 0) return;
+  const int entryIndex = view_.EntryIndexAt(position);
+  CImagePropertiesDlg dialog(view_.catalogue().entry(entryIndex), &view_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const ImageEntry edited = dialog.entry();
+  const std::string old = view_.catalogue().entry(entryIndex).path;
+  // A path typed without its folder is taken from the picture's own folder, not from wherever
+  // the program was started.
+  const RenamePlan plan = PlanRename(old, edited.path, true);
+  if (plan.kind == RenamePlan::Kind::Refused ||
+      (plan.kind == RenamePlan::Kind::Move && !MoveEntry(entryIndex, plan.path))) {
+    // The edited texts go too: the dialog's changes are one change.
+    ShowErrorMessage(kStrMoveFailed);
+    return;
+  }
+  ImageEntry& entry = view_.catalogue().entry(entryIndex);
+  entry.newsgroup = edited.newsgroup;
+  entry.subject = edited.subject;
+  entry.isScanned = false;
+  view_.catalogue().SetDirty();
+  DropIfElsewhere(position);
+}
+
+void ListFileOperations::SetWallpaper() {
+  const int position = FirstSelected(view_);
+  if (position < 0) return;
+  const std::string path = view_.catalogue().entry(view_.EntryIndexAt(position)).path;
+  int result;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand));
+    QApplication::restoreOverrideCursor();
+  }
+  if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
+}
+
+}  // namespace pixmere

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+// The picture list's operations on files: delete, move (to a recent target or a chosen folder),
+// rename in place, the properties dialog and the wallpaper. A position of -1 stands for every
+// selected item; the image view passes the position of its picture. Each keeps the catalogue in
+// step with the disk: a picture is moved, never copied and left, and a failure changes nothing.
+// Owned by the picture list; GUI thread only.
+
+namespace pixmere {
+
+class CPixmereView;
+
+class ListFileOperations {
+ public:
+  explicit ListFileOperations(CPixmereView& view);
+
+  // Deletes the selected pictures and their thumbnails after the question; protected ones stay.
+  void DeleteSelected();
+  // 1 when the user declined the question, else 0 (also when directory is the one shown, where
+  // nothing happens).
+  int MovePictures(const std::string& directory, int position);
+  void MoveOnePicture(const std::string& directory, int position, bool& failed);
+  // The recent targets as a popup under the toolbar's Move button (under the pointer when the
+  // toolbar has none), "More..." last. 1 when dismissed or declined, else 0.
+  int ShowMoveMenu(int position);
+  // The folder browser, then the move. 1 when cancelled or declined, else 0.
+  int BrowseAndMove(int position);
+  // The end of editing an item's label with text typed.
+  void RenameFromLabel(int position, const QString& text);
+  void EditProperties();
+  // The selected picture becomes the desktop's wallpaper.
+  void SetWallpaper();
+
+ private:
+  // Moves the entry's picture to path and gives the entry its new path: false (nothing changed)
+  // when the file could not be moved.
+  bool MoveEntry(int entryIndex, const std::string& path);
+  // After a path change: the item leaves the list when its picture left the directory shown.
+  void DropIfElsewhere(int position);
+
+  CPixmereView& view_;
+};
+
+}  // namespace pixmere

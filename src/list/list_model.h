@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPixmap>
+#include <functional>
+#include <vector>
+
+namespace pixmere {
+
+class Catalogue;
+
+// The picture list's items in list order as one model for both arrangements: five columns for
+// the details view, column 0 with its thumbnail for the grid. An item is an entry index of the
+// catalogue and its marks (tag, protect); every text is read from the entry when it is shown, so
+// a directory of a hundred thousand pictures costs a few bytes per item. Owned by the picture
+// list; GUI thread only.
+class PictureListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kColumnCount = 5;
+  // The item's ItemMark bits (list/list_navigation.h), as an int.
+  static constexpr int kMarksRole = Qt::UserRole + 1;
+
+  struct Item {
+    int entry = -1;
+    int marks = 0;
+  };
+
+  // A typed label for the item at row; the model itself changes nothing.
+  using RenameFunction = std::function<void(int row, const QString& text)>;
+  // The picture beside an item's label: its thumbnail in the grid, its mark in the details view.
+  using DecorationFunction = std::function<const QPixmap*(int entry, int marks)>;
+
+  PictureListModel(const Catalogue& catalogue, QObject* parent);
+
+  // Every item anew, sorted by the column: the rebuild of the whole list.
+  void Reset(std::vector<Item> items, bool fullPath, int sortColumn);
+  // Ascending by the column; the selection and the current item follow their items.
+  void Sort(int column);
+  void InsertAtTop(const Item& item);
+  void Remove(int row);
+  void SetMarks(int row, int marks);
+  // The row's texts changed (a rename, a properties edit, a new thumbnail).
+  void RowChanged(int row);
+  void SetFullPath(bool fullPath) { fullPath_ = fullPath; }
+
+  int count() const { return static_cast<int>(items_.size()); }
+  int EntryAt(int row) const { return items_[static_cast<size_t>(row)].entry; }
+  int MarksAt(int row) const { return items_[static_cast<size_t>(row)].marks; }
+  // The entry's path as a file name for Qt: the bytes of the path, decoded as the system does.
+  QString LabelOf(int row) const;
+
+  RenameFunction renameItem;
+  DecorationFunction decoration;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+  Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+
+ private:
+  std::vector<int> SortedOrder(const std::vector<Item>& items, int column) const;
+
+  const Catalogue& catalogue_;
+  std::vector<Item> items_;
+  bool fullPath_ = false;
+};
+
+}  // namespace pixmere

@@ -1,0 +1,27 @@
+# The picture list's widgets: the model and its two views, the commands and context menu, the
+# file operations with their dialogs, drag and drop, and the thumbnails made in the background.
+if(PIXMERE_BUILD_UI)
+  target_sources(pixmere_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/confirm_dialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/confirm_dialog.h
+    ${CMAKE_CURRENT_LIST_DIR}/desktop_open.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_operations.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.h
+    ${CMAKE_CURRENT_LIST_DIR}/list_commands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_delegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_delegate.h
+    ${CMAKE_CURRENT_LIST_DIR}/list_drag_drop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_drag_drop.h
+    ${CMAKE_CURRENT_LIST_DIR}/list_item_views.h
+    ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_model.h
+    ${CMAKE_CURRENT_LIST_DIR}/list_thumbnails.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_thumbnails.h
+    ${CMAKE_CURRENT_LIST_DIR}/mime_icons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pixmere_view.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pixmere_view.h
+    ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.h)
+endif()

@@ -1,0 +1,487 @@
+// The picture list's file operations driven as the user drives them (keys, the menus, the
+// dialogs answered on screen, labels typed in place, files dropped), with the files on disk and
+// images.txt checked afterwards.
+
+#include "list/file_operations.h"
+
+#include <QCheckBox>
+#include <QDrag>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyleHints>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "base/browse_for_folder.h"
+#include "commands/command_ids.h"
+#include "list/confirm_dialog.h"
+#include "list/image_properties_dialog.h"
+#include "list/list_drag_drop.h"
+#include "list_test_support.h"
+#include "pictures/thumbnail_files.h"
+
+using namespace pixmere;
+using pixmere::test::ListHome;
+using pixmere::test::ModalAnswers;
+using pixmere::testing::Exists;
+
+namespace {
+
+// Answers: the confirmation with a button, the box ticked or not.
+ModalAnswers::Answer Confirmation(int button, bool tick = false) {
+  return [button, tick](QWidget* window) {
+    auto* dialog = qobject_cast<CConfirmDlg*>(window);
+    if (!dialog) {
+      window->close();
+      return;
+    }
+    dialog->checkBox()->setChecked(tick);
+    QPushButton* pressed = button == CConfirmDlg::kYes  ? dialog->yesButton()
+                           : button == CConfirmDlg::kNo ? dialog->noButton()
+                                                        : dialog->cancelButton();
+    QTest::mouseClick(pressed, Qt::LeftButton);
+  };
+}
+
+// An error box: its text is kept, and it is closed with OK.
+ModalAnswers::Answer Message(QString& text) {
+  return [&text](QWidget* window) {
+    auto* box = qobject_cast<QMessageBox*>(window);
+    if (!box) {
+      window->close();
+      return;
+    }
+    text = box->text();
+    box->button(QMessageBox::Ok)->click();
+  };
+}
+
+QMimeData* Files(const std::vector<std::string>& paths) {
+  auto* data = new QMimeData;
+  QList<QUrl> urls;
+  for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+  data->setUrls(urls);
+  return data;
+}
+
+// A drop on the list's viewport, as a file manager's drag ends there.
+bool Drop(QAbstractItemView* view, QMimeData* data, Qt::KeyboardModifiers modifiers = {}) {
+  const QPoint at(10, 10);
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(view->viewport(), &enter);
+  QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, modifiers);
+  QApplication::sendEvent(view->viewport(), &drop);
+  delete data;
+  return drop.isAccepted();
+}
+
+}  // namespace
+
+class FileOperationsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void deleteTakesTheUnprotectedSelectedPicturesAndTheirThumbnails() {
+    ListHome home;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) home.Picture(name);
+    testing::WriteFile(home / "a.jpg.thu", "thumb");
+    home.WriteCatalogue({home / "b.jpg,s,g,1,1,1"});
+    home.Start();
+    home.Run(cmd::kSortByName);
+    home.SelectRows({0, 1, 2});
+    ModalAnswers answers;
+    answers.Then(Confirmation(CConfirmDlg::kYes));
+    home.Key(Qt::Key_Delete);
+    QVERIFY(answers.done());
+    QCOMPARE(answers.seen(), QStringList{"Confirm Delete Operation"});
+    QVERIFY(!Exists(home / "a.jpg") && !Exists(home / "a.jpg.thu") && !Exists(home / "c.jpg"));
+    QVERIFY(Exists(home / "b.jpg") && Exists(home / "d.jpg"));
+    QCOMPARE(home.Labels(), (QStringList{"b.jpg", "d.jpg"}));
+    QCOMPARE(home.list().SelectedPositions(), std::vector<int>{0});  // the protected one stays selected
+    QVERIFY(home.frame().statusText().startsWith("2 Files"));
+  }
+
+  void theConfirmationsCheckBoxTurnsTheQuestionOffWithYesOrNoButNotWithCancel_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("askAfter");
+    QTest::newRow("Yes") << CConfirmDlg::kYes << false << true << 1;
+    QTest::newRow("Yes, ticked") << CConfirmDlg::kYes << true << true << 0;
+    QTest::newRow("No, ticked") << CConfirmDlg::kNo << true << false << 0;
+    QTest::newRow("Cancel, ticked") << CConfirmDlg::kCancel << true << false << 1;
+  }
+
+  void theConfirmationsCheckBoxTurnsTheQuestionOffWithYesOrNoButNotWithCancel() {
+    QFETCH(int, button);
+    QFETCH(bool, tick);
+    QFETCH(bool, deleted);
+    QFETCH(int, askAfter);
+    ListHome home;
+    home.Picture("a.jpg");
+    home.Start();
+    ModalAnswers answers;
+    answers.Then(Confirmation(button, tick));
+    QVERIFY(home.Run(cmd::kDelete));
+    QVERIFY(answers.done());
+    QCOMPARE(!Exists(home / "a.jpg"), deleted);
+    QCOMPARE(home.settings().Get(settings::kAskBeforeDelete), askAfter);
+  }
+
+  void aFileThatVanishedIsTakenFromTheListQuietly() {
+    ListHome home;
+    home.Picture("a.jpg");
+    home.settings().Set(settings::kAskBeforeDelete, 0);
+    home.Start();
+    ::unlink((home / "a.jpg").c_str());
+    ModalAnswers answers;
+    home.Key(Qt::Key_Delete);
+    QCOMPARE(answers.unexpected(), 0);
+    QCOMPARE(home.list().fileCount(), 0);
+    home.Run(cmd::kRefresh);
+    QVERIFY(home.CatalogueText().find("a.jpg") == std::string::npos);
+  }
+
+  void aRecentTargetFromTheMovePopupTakesTheSelectedPictures() {
+    ListHome home;
+    const std::string target = home / "kept";
+    ::mkdir(target.c_str(), 0700);
+    for (const char* name : {"a.jpg", "B.JPG", "c.jpg"}) home.Picture(name);
+    testing::WriteFile(home / "a.jpg.thu", "thumb");
+    home.settings().Set(settings::kAskBeforeMove, 0);
+    home.Start();
+    home.list().moveTargets() = {"/dl/one", home.dir(), target};
+    home.Run(cmd::kSortByName);
+    home.SelectRows({0, 1});
+
+    QStringList items;
+    bool currentGreyed = false;
+    QPoint shownAt;
+    bool buttonDown = false;
+    ModalAnswers answers;
+    answers.Then([&](QWidget* popup) {
+      auto* menu = qobject_cast<QMenu*>(popup);
+      for (QAction* action : menu->actions()) {
+        items << action->text();
+        if (action->text() == QString::fromStdString(home.dir())) currentGreyed = !action->isEnabled();
+      }
+      shownAt = menu->pos();
+      QToolBar* bar = home.frame().FindMainToolBar();
+      auto* button =
+          qobject_cast<QToolButton*>(bar->widgetForAction(home.frame().router().Action(cmd::kMoveButton)));
+      buttonDown = button->isDown();
+      test::ChooseMenuItem(popup, QString::fromStdString(target));
+    });
+    home.Run(cmd::kMoveButton);
+    QVERIFY(answers.done());
+    QCOMPARE(items, (QStringList{"/dl/one", QString::fromStdString(home.dir()),
+                                 QString::fromStdString(target), "More..."}));
+    QVERIFY(currentGreyed);
+    QVERIFY(buttonDown);  // the Move button shows pressed while its popup is open
+    QToolBar* bar = home.frame().FindMainToolBar();
+    QWidget* button = bar->widgetForAction(home.frame().router().Action(cmd::kMoveButton));
+    QCOMPARE(shownAt, button->mapToGlobal(QPoint(0, button->height())));
+
+    // The names keep their letter case; the thumbnail is not taken along.
+    QVERIFY(Exists(target + "/a.jpg") && Exists(target + "/B.JPG"));
+    QVERIFY(!Exists(home / "a.jpg") && !Exists(home / "a.jpg.thu") && !Exists(target + "/a.jpg.thu"));
+    QCOMPARE(home.Labels(), QStringList{"c.jpg"});
+    QVERIFY(home.frame().statusText().startsWith("1 Files"));
+    QCOMPARE(home.list().moveTargets()[0], target);
+    QCOMPARE(home.list().moveTargets()[1], std::string("/dl/one"));
+    // The catalogue follows: the moved pictures are recorded at their new place.
+    QVERIFY(home.catalogue().IsKnownPath(target + "/B.JPG"));
+    QVERIFY(!home.catalogue().IsKnownPath(home / "B.JPG"));
+    home.Run(cmd::kRefresh);
+    QVERIFY(home.CatalogueText().find(target + "/B.JPG") != std::string::npos);
+  }
+
+  void aMoveThatFailsLeavesThePictureAndSaysSo() {
+    ListHome home;
+    const std::string target = home / "full";
+    ::mkdir(target.c_str(), 0700);
+    home.Picture("a.jpg");
+    home.Picture("b.jpg");
+    testing::WriteFile(target + "/b.jpg", "a file of that name is there already");
+    home.Start();
+    home.list().moveTargets()[0] = target;
+    home.SelectRows({0, 1});
+    QString message;
+    ModalAnswers answers;
+    answers.Then([&](QWidget* popup) { test::ChooseMenuItem(popup, QString::fromStdString(target)); })
+        .Then(Confirmation(CConfirmDlg::kYes))
+        .Then(Message(message));
+    home.Run(cmd::kMoveButton);
+    QVERIFY(answers.done());
+    QCOMPARE(message, QStringLiteral("One or more of the selected files could not be moved"));
+    QVERIFY(Exists(home / "b.jpg"));
+    QCOMPARE(testing::ReadFile(target + "/b.jpg"), std::string("a file of that name is there already"));
+    QVERIFY(Exists(target + "/a.jpg"));
+    QCOMPARE(home.Labels(), QStringList{"b.jpg"});
+  }
+
+  void movingToTheDirectoryShownDoesNothingAndAsksNothing() {
+    ListHome home;
+    home.Picture("a.jpg");
+    home.Start();
+    ModalAnswers answers;
+    QCOMPARE(home.list().fileOperations().MovePictures(home.dir() + "/", -1), 0);
+    QCOMPARE(answers.seen(), QStringList());
+    QVERIFY(Exists(home / "a.jpg"));
+  }
+
+  void moveAsksTheFolderBrowserAndANoKeepsEverything() {
+    ListHome home;
+    const std::string target = home / "chosen";
+    ::mkdir(target.c_str(), 0700);
+    home.Picture("a.jpg");
+    home.Start();
+    QString title;
+    std::string start;
+    ScopedFolderPicker picker(
+        [&](QWidget*, const QString& t, const std::string& s) -> std::optional<std::string> {
+          title = t;
+          start = s;
+          return target;
+        });
+    ModalAnswers answers;
+    answers.Then(Confirmation(CConfirmDlg::kNo, true));
+    home.Key(Qt::Key_M, Qt::ControlModifier);
+    QVERIFY(answers.done());
+    QCOMPARE(title, QStringLiteral("Directory to move images to"));
+    QCOMPARE(start, home.dir());
+    QVERIFY(Exists(home / "a.jpg"));
+    QCOMPARE(home.settings().Get(settings::kAskBeforeMove), 0);  // no more questions
+    QCOMPARE(home.list().moveTargets()[0], target);              // but the target is remembered
+
+    home.Key(Qt::Key_M, Qt::ControlModifier);  // asked no more
+    QVERIFY(Exists(target + "/a.jpg"));
+    QCOMPARE(home.list().fileCount(), 0);
+  }
+
+  void aNameTypedInPlaceRenamesThePicture_data() {
+    QTest::addColumn<bool>("fullPath");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("file");  // where the picture is afterwards, relative to the directory
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("new name, letter case kept") << false << "New.JPG"
+                                                << "New.JPG" << true << false;
+    QTest::newRow("unchanged") << false << "pic.jpg"
+                               << "pic.jpg" << true << false;
+    QTest::newRow("empty") << false << ""
+                           << "pic.jpg" << true << true;
+    QTest::newRow("a folder without Full Path") << false << "sub/x.jpg"
+                                                << "pic.jpg" << true << true;
+    QTest::newRow("the name of another file") << false << "other.jpg"
+                                              << "pic.jpg" << true << true;
+    QTest::newRow("another folder with Full Path") << true << "@/sub/moved.jpg"
+                                                   << "sub/moved.jpg" << false << false;
+    QTest::newRow("relative with Full Path") << true << "Rel.jpg"
+                                             << "Rel.jpg" << true << false;
+  }
+
+  void aNameTypedInPlaceRenamesThePicture() {
+    QFETCH(bool, fullPath);
+    QFETCH(QString, typed);
+    QFETCH(QString, file);
+    QFETCH(bool, listed);
+    QFETCH(bool, fails);
+    ListHome home;
+    ::mkdir((home / "sub").c_str(), 0700);
+    home.Picture("pic.jpg");
+    home.Picture("other.jpg");
+    testing::WriteFile(home / "pic.jpg.thu", "thumb");
+    home.settings().Set(settings::kFullPath, fullPath ? 1 : 0);
+    home.Start();
+    home.Run(cmd::kSortByName);
+    home.Click(1);  // pic.jpg
+    typed.replace(QStringLiteral("@"), QString::fromStdString(home.dir()));
+
+    QString message;
+    ModalAnswers answers;
+    if (fails) answers.Then(Message(message));
+    home.Key(Qt::Key_F2);
+    auto* editor = home.view()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QVERIFY(!home.frame().router().AcceleratorsEnabled());  // the keys make way for typing
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    if (typed.isEmpty()) QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_T);  // not the Tag command: a letter of the name
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over from the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(home.frame().router().AcceleratorsEnabled(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.done(), 2000);
+    QVERIFY(!IsTagged(home.list(), home.list().FocusedPosition() < 0 ? 0 : home.list().FocusedPosition()));
+
+    if (fails) QCOMPARE(message, QStringLiteral("The move operation failed"));
+    const std::string expected = home / file.toStdString();
+    QVERIFY2(Exists(expected), expected.c_str());
+    QVERIFY(Exists(home / "other.jpg"));
+    if (file != "pic.jpg") {
+      QVERIFY(!Exists(home / "pic.jpg"));
+      QVERIFY(!Exists(home / "pic.jpg.thu"));
+      // The catalogue knows the new path, not the old one.
+      QVERIFY(home.catalogue().IsKnownPath(expected));
+      QVERIFY(!home.catalogue().IsKnownPath(home / "pic.jpg"));
+    }
+    const QString label = fullPath ? QString::fromStdString(expected) : file;
+    QCOMPARE(home.Labels().contains(label), listed);
+    QCOMPARE(home.list().fileCount(), listed ? 2 : 1);
+    if (!listed) QVERIFY(home.frame().statusText().startsWith("1 Files"));
+  }
+
+  void aSlowSecondClickEditsTheName() {
+    ListHome home;
+    home.Picture("pic.jpg");
+    home.Start();
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(20);
+    home.Click(0);  // selected already: the click starts editing once it is no double-click
+    QTRY_VERIFY_WITH_TIMEOUT(home.view()->findChild<QLineEdit*>() != nullptr, 2000);
+    QTest::keyClick(home.view()->findChild<QLineEdit*>(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(home.frame().router().AcceleratorsEnabled(), 2000);
+    QVERIFY(Exists(home / "pic.jpg"));
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(interval);
+  }
+
+  void thePropertiesDialogEditsTheTextsAndMovesThePicture() {
+    ListHome home;
+    ::mkdir((home / "sub").c_str(), 0700);
+    const std::string a = home.Picture("a.jpg");
+    home.WriteCatalogue({a + ",Old subject,alt.old,1,1,0"});
+    home.Start();
+
+    // Only the texts: the file stays.
+    ModalAnswers answers;
+    answers.Then([](QWidget* window) {
+      auto* dialog = qobject_cast<CImagePropertiesDlg*>(window);
+      dialog->subjectEdit()->selectAll();
+      QTest::keyClicks(dialog->subjectEdit(), "New subject");
+      dialog->accept();
+    });
+    home.Key(Qt::Key_Return, Qt::AltModifier);
+    QVERIFY(answers.done());
+    QVERIFY(Exists(a));
+    QCOMPARE(home.list().model()->index(0, 3).data().toString(), QStringLiteral("New subject"));
+    QCOMPARE(home.list().model()->index(0, 2).data().toString(), QStringLiteral("alt.old"));
+
+    // A path that cannot be reached: nothing changes, the new newsgroup neither.
+    QString message;
+    answers.Then([&](QWidget* window) {
+      auto* dialog = qobject_cast<CImagePropertiesDlg*>(window);
+      dialog->pathEdit()->selectAll();
+      QTest::keyClicks(dialog->pathEdit(), QString::fromStdString(home / "missing/a.jpg"));
+      dialog->newsgroupEdit()->selectAll();
+      QTest::keyClicks(dialog->newsgroupEdit(), "alt.lost");
+      dialog->accept();
+    });
+    answers.Then(Message(message));
+    home.Run(cmd::kProperties);
+    QVERIFY(answers.done());
+    QCOMPARE(message, QStringLiteral("The move operation failed"));
+    QCOMPARE(home.list().model()->index(0, 2).data().toString(), QStringLiteral("alt.old"));
+    QVERIFY(Exists(a));
+
+    // A path in another folder moves the picture, as typed, and it leaves the list.
+    answers.Then([&](QWidget* window) {
+      auto* dialog = qobject_cast<CImagePropertiesDlg*>(window);
+      dialog->pathEdit()->selectAll();
+      QTest::keyClicks(dialog->pathEdit(), QString::fromStdString(home / "sub/Moved.JPG"));
+      dialog->accept();
+    });
+    home.Run(cmd::kProperties);
+    QVERIFY(answers.done());
+    QVERIFY(!Exists(a));
+    QVERIFY(Exists(home / "sub/Moved.JPG"));
+    QCOMPARE(home.list().fileCount(), 0);
+    home.Run(cmd::kRefresh);
+    QVERIFY(home.CatalogueText().find(home / "sub/Moved.JPG,New subject,alt.old,") != std::string::npos);
+  }
+
+  void theWallpaperIsSetOrItsFailureSaid() {
+    ListHome home;
+    home.Picture("a.jpg");
+    testing::WriteFile(home / "notes.txt", "no picture");
+    const std::string record = home / "wallpaper-command-ran";
+    home.settings().Set(settings::kWallpaperCommand, "touch " + record);
+    home.Start();
+    home.Run(cmd::kSortByName);
+    home.Click(0);
+    QVERIFY(home.Run(cmd::kSetWallpaper));
+    QVERIFY(Exists(record));
+    QVERIFY(Exists(std::string(std::getenv("XDG_DATA_HOME")) + "/backgrounds/ipixmere.bmp"));
+
+    home.Click(1);
+    QString message;
+    ModalAnswers answers;
+    answers.Then(Message(message));
+    QVERIFY(home.Run(cmd::kSetWallpaper));
+    QCOMPARE(message, QStringLiteral("Could not set wallpaper"));
+    home.SelectRows({0, 1});
+    QVERIFY(!home.Enabled(cmd::kSetWallpaper));
+  }
+
+  void droppedFilesAreMovedInWithoutReplacingAnything() {
+    ListHome home;
+    const std::string away = home / "away";
+    ::mkdir(away.c_str(), 0700);
+    ::mkdir((away + "/folder").c_str(), 0700);
+    home.Picture("here.jpg");
+    ListHome::WritePicture(away + "/new.jpg");
+    ListHome::WritePicture(away + "/here.jpg", 10, 10, 50);  // a file of that name is here already
+    testing::WriteFile(away + "/new.jpg.thu", "thumb");
+    testing::WriteFile(away + "/lone.thu", "thumb");
+    home.Start();
+    QVERIFY(Drop(home.view(), Files({away + "/new.jpg", away + "/here.jpg", away + "/lone.thu",
+                                     away + "/folder", away + "/..", home / "here.jpg"})));
+    QVERIFY(Exists(home / "new.jpg") && !Exists(away + "/new.jpg") && !Exists(away + "/new.jpg.thu"));
+    QVERIFY(Exists(away + "/here.jpg") && Exists(away + "/lone.thu") && !Exists(home / "lone.thu"));
+    QCOMPARE(home.list().fileCount(), 2);
+    QVERIFY(home.Labels().contains("new.jpg"));
+    // Recorded as a file added by hand.
+    home.Run(cmd::kRefresh);
+    QVERIFY(home.CatalogueText().find(home / "new.jpg," + home / "new.jpg,from file,") != std::string::npos);
+
+    // A drop with Ctrl held asks for a copy: refused.
+    ListHome::WritePicture(away + "/copy.jpg");
+    QVERIFY(!Drop(home.view(), Files({away + "/copy.jpg"}), Qt::ControlModifier));
+    QVERIFY(Exists(away + "/copy.jpg") && !Exists(home / "copy.jpg"));
+  }
+
+  void aDragOutOffersTheSelectedFilesAndLaterDropsThoseThatLeft() {
+    ListHome home;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) home.Picture(name);
+    home.Start();
+    home.Run(cmd::kSortByName);
+    home.SelectRows({0, 2});
+    ListDragDrop& drag = home.list().dragDrop();
+    std::unique_ptr<QMimeData> data(
+        drag.MakeDragData({home.list().EntryIndexAt(0), home.list().EntryIndexAt(2)}));
+    QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(home / "a.jpg")),
+                                        QUrl::fromLocalFile(QString::fromStdString(home / "c.jpg"))}));
+
+    // The target moved one of the two; the other stays listed, as does the one not dragged.
+    drag.checkDelay = std::chrono::milliseconds(0);
+    ::rename((home / "a.jpg").c_str(), (home / "moved-away.jpg").c_str());
+    QAbstractItemView* view = home.view();
+    const QPoint from = view->visualRect(home.list().model()->index(2, 0)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    // The first move makes the press a drag, the next one far enough starts it.
+    for (const QPoint step : {QPoint(2, 2), QPoint(40, 40)}) {
+      QMouseEvent move(QEvent::MouseMove, from + step, view->viewport()->mapToGlobal(from + step),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &move);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(home.Labels(), (QStringList{"b.jpg", "c.jpg"}), 2000);
+    QVERIFY(home.catalogue().entry(home.list().EntryIndexAt(0)).path == home / "b.jpg");
+  }
+};
+
+QTEST_MAIN(FileOperationsTest)
+#include "file_operations_test.moc"

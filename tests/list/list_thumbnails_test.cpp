@@ -1,0 +1,250 @@
+// The grid of the picture list: thumbnails made on the workers for the items in sight, their
+// ".thu" files, the placeholder generic.bmp, failures, files the newsreader still writes,
+// read-only places, and scrolling to items not made yet.
+
+#include "list/list_thumbnails.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <QLoggingCategory>
+#include <QScrollBar>
+#include <set>
+
+#include "commands/command_ids.h"
+#include "list_test_support.h"
+#include "pictures/thumbnail_files.h"
+
+using namespace pixmere;
+using pixmere::test::ListHome;
+using pixmere::testing::Exists;
+
+namespace {
+
+constexpr int kWait = 10000;  // the workers decode real files: a bound, not a pause
+
+bool AllSettled(CPixmereView& list, int first, int last) {
+  for (int row = first; row <= last; ++row)
+    if (!list.thumbnails().IsSettled(list.EntryIndexAt(row))) return false;
+  return true;
+}
+
+QColor MiddleOf(CPixmereView& list, int row) {
+  const QPixmap pixmap = list.model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>();
+  return pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
+}
+
+// The timing lines written while it lives, with the category switched on or off.
+class TimingLines {
+ public:
+  explicit TimingLines(bool on) {
+    QLoggingCategory::setFilterRules(on ? QStringLiteral("pixmere.timing.debug=true")
+                                        : QStringLiteral("pixmere.timing.debug=false"));
+    lines_().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+      if (QString::fromLatin1(context.category) == QStringLiteral("pixmere.timing")) lines_() << text;
+    });
+  }
+  ~TimingLines() {
+    qInstallMessageHandler(previous_);
+    QLoggingCategory::setFilterRules(QString());
+  }
+  QStringList lines() const { return lines_(); }
+
+ private:
+  static QStringList& lines_() {
+    static QStringList lines;
+    return lines;
+  }
+  QtMessageHandler previous_;
+};
+
+}  // namespace
+
+class ListThumbnailsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theThumbnailsCommandSwitchesToTheGridAndItsThumbnailsArrive() {
+    ListHome home;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) home.Picture(name, 80, 40);
+    home.Start();
+    QVERIFY(!home.Checked(cmd::kThumbnails));
+    home.Run(cmd::kThumbnails);
+    QVERIFY(home.Checked(cmd::kThumbnails));
+    QCOMPARE(home.settings().Get(settings::kShowThumbnails), 1);
+    CPixmereView& list = home.list();
+    QCOMPARE(list.currentView(), static_cast<QAbstractItemView*>(list.thumbnailView()));
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 2), kWait);
+    QCOMPARE(list.thumbnails().builtCount(), 3);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) QVERIFY(Exists(home / (std::string(name) + ".thu")));
+    // Slots 0 and 1 are the placeholder's; the thumbnails follow in the order they arrived.
+    std::set<int> used;
+    for (int row = 0; row < 3; ++row) used.insert(list.thumbnails().SlotOf(list.EntryIndexAt(row)));
+    QCOMPARE(used, (std::set<int>{2, 3, 4}));
+    QCOMPARE(MiddleOf(list, 0).red() > 150 && MiddleOf(list, 0).green() < 60, true);
+
+    // The placeholder was written as a 64 x 64 BMP in the program directory, with its thumbnail.
+    const auto placeholder = LoadPicture(home.programDirectory() + "generic.bmp", nullptr);
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->width(), 64);
+    QCOMPARE(placeholder->height(), 64);
+    QVERIFY(Exists(home.programDirectory() + "generic.bmp.thu"));
+    home.Run(cmd::kThumbnails);
+    QCOMPARE(list.currentView(), static_cast<QAbstractItemView*>(list.detailsView()));
+  }
+
+  void anItemIsAskedForOnceInABuild() {
+    ListHome home;
+    home.Picture("a.jpg");
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.Start();
+    CPixmereView& list = home.list();
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 0), kWait);
+    ::unlink((home / "a.jpg.thu").c_str());
+    // Scrolling and resizing look at the items in sight again, but this one is made.
+    home.frame().resize(700, 500);
+    list.BuildNextThumbnail();
+    QCoreApplication::processEvents();
+    QCOMPARE(list.thumbnails().askedCount(), 0);
+    QVERIFY(!Exists(home / "a.jpg.thu"));
+    // A new build makes it anew.
+    home.Run(cmd::kRefresh);
+    QTRY_VERIFY_WITH_TIMEOUT(Exists(home / "a.jpg.thu"), kWait);
+  }
+
+  void aThumbnailThatCannotBeMadeShowsTheFailureMark() {
+    ListHome home;
+    home.Picture("a.jpg");
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.settings().Set(settings::kThumbWidth, 5000);  // no box that large is made
+    home.Start();
+    CPixmereView& list = home.list();
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 0), kWait);
+    QCOMPARE(list.thumbnails().SlotOf(list.EntryIndexAt(0)), int(ListThumbnails::kFailedSlot));
+    QCOMPARE(list.thumbnails().builtCount(), 0);
+    // The placeholder stands in, drawn from memory.
+    QVERIFY(!list.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+  }
+
+  void whereNoThumbnailFileCanBeWrittenTheThumbnailIsShownFromMemory() {
+    ListHome home;
+    home.Picture("a.jpg", 60, 60);
+    // A directory in the thumbnail's place cannot be replaced by a file, for root too.
+    QCOMPARE(::mkdir((home / "a.jpg.thu").c_str(), 0700), 0);
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.Start();
+    CPixmereView& list = home.list();
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 0), kWait);
+    QVERIFY(list.thumbnails().SlotOf(list.EntryIndexAt(0)) >= 2);
+    const QColor middle = MiddleOf(list, 0);
+    QVERIFY2(middle.red() > 150 && middle.green() < 60, qPrintable(middle.name()));
+  }
+
+  void aFileTheNewsreaderStillWritesGetsItsThumbnailOnceTheLockGoes() {
+    ListHome home;
+    home.Picture("done.jpg");
+    home.Picture("writing.jpg");
+    const int fd = ::open((home / "writing.jpg").c_str(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX), 0);
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.Start(false);
+    home.list().thumbnails().lockedRetryDelay = std::chrono::milliseconds(20);
+    home.Run(cmd::kRefresh);
+    CPixmereView& list = home.list();
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 0), kWait);  // done.jpg, not held up
+    const int writing = list.EntryIndexAt(1);
+    QCOMPARE(list.thumbnails().SlotOf(writing), int(ListThumbnails::kNotBuiltSlot));
+    QVERIFY(!Exists(home / "writing.jpg.thu"));
+    ::close(fd);  // the newsreader is done
+    QTRY_VERIFY_WITH_TIMEOUT(list.thumbnails().SlotOf(writing) >= 2, kWait);
+  }
+
+  void scrollingAsksForTheItemsThatCameIntoSight() {
+    ListHome home;
+    for (int i = 0; i < 150; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "p%03d.jpg", i);
+      home.Picture(name, 8, 8);
+    }
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.Start(false);
+    home.frame().resize(420, 320);
+    home.Run(cmd::kRefresh);
+    CPixmereView& list = home.list();
+    const int last = list.ItemCount() - 1;
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 3), kWait);
+    QTest::qWait(0);
+    QVERIFY(!list.thumbnails().IsSettled(list.EntryIndexAt(last)));
+    QVERIFY(!Exists(home / "p149.jpg.thu"));
+    QScrollBar* bar = list.thumbnailView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, last - 3, last), kWait);
+    QVERIFY(Exists(home / "p149.jpg.thu"));
+  }
+
+  void withSaveThumbnailsOffTheFilesGoAfterUse() {
+    ListHome home;
+    home.Picture("a.jpg");
+    home.Picture("b.jpg");
+    testing::WriteFile(home / "b.jpg.thu", "an old thumbnail");
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.settings().Set(settings::kSaveThumbnails, 0);
+    home.Start();
+    CPixmereView& list = home.list();
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 1), kWait);
+    QCOMPARE(list.thumbnails().builtCount(), 2);
+    QVERIFY(!Exists(home / "a.jpg.thu"));
+    QVERIFY(!Exists(home / "b.jpg.thu"));
+  }
+
+  void aNewBuildDropsTheThumbnailsOfTheOldOne() {
+    ListHome home;
+    for (int i = 0; i < 30; ++i) home.Picture("p" + std::to_string(i) + ".jpg", 400, 300);
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.Start();
+    home.Run(cmd::kRefresh);  // while the first build's thumbnails are being made
+    CPixmereView& list = home.list();
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 29) && list.thumbnails().askedCount() == 0, kWait);
+    QCOMPARE(list.thumbnails().builtCount(), 30);
+    QCOMPARE(list.thumbnails().slotCount(), 32);  // the two placeholder slots and this build's own
+  }
+
+  void theTimingLinesTellWhenTheListAndItsThumbnailsAreDone() {
+    ListHome home;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) home.Picture(name);
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.Start(false);
+    {
+      TimingLines timing(true);
+      home.Run(cmd::kRefresh);
+      QTRY_VERIFY_WITH_TIMEOUT(timing.lines().size() >= 2, kWait);
+      const QStringList lines = timing.lines();
+      QVERIFY2(lines[0].startsWith("list-filled at=") && lines[0].endsWith(" files=3"), qPrintable(lines[0]));
+      QVERIFY(lines[0].contains(" ms="));
+      QVERIFY2(lines[1].startsWith("thumbs-done at=") && lines[1].endsWith(" built=3"), qPrintable(lines[1]));
+      QVERIFY(AllSettled(home.list(), 0, 2));
+    }
+    TimingLines off(false);
+    home.Run(cmd::kRefresh);
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(home.list(), 0, 2), kWait);
+    QVERIFY(off.lines().isEmpty());
+  }
+
+  void aFileThatIsNoPictureGetsAnIcon() {
+    ListHome home;
+    testing::WriteFile(home / "readme.txt", "some text");
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.Start();
+    CPixmereView& list = home.list();
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 0), kWait);
+    QVERIFY(list.thumbnails().SlotOf(list.EntryIndexAt(0)) >= 2);
+    QVERIFY(Exists(home / "readme.txt.thu"));
+  }
+};
+
+QTEST_MAIN(ListThumbnailsTest)
+#include "list_thumbnails_test.moc"
