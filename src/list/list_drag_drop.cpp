@@ -9,6 +9,7 @@
 
 #include "base/file_helpers.h"
 #include "catalogue/catalogue.h"
+#include "frame/drag_loop.h"
 #include "list/list_model.h"
 #include "list/pixmere_view.h"
 #include "pictures/thumbnail_files.h"
@@ -46,7 +47,7 @@ void ListDragDrop::StartDragOut() {
     if (picture.canConvert<QPixmap>()) drag->setPixmap(picture.value<QPixmap>());
   }
   const uint64_t build = view_.buildNumber();
-  drag->exec(Qt::MoveAction, Qt::MoveAction);
+  ExecDrag(drag, Qt::MoveAction, Qt::MoveAction);
   // Whatever the answer, the target may move the files after the drop: look a little later.
   QTimer::singleShot(checkDelay, this, [this, entries, build] { CheckDraggedOut(entries, build); });
 }

@@ -17,6 +17,7 @@
 
 #include "base/browse_for_folder.h"
 #include "commands/command_ids.h"
+#include "frame/drag_loop.h"
 #include "list/confirm_dialog.h"
 #include "list/image_properties_dialog.h"
 #include "list/list_drag_drop.h"
@@ -461,14 +462,17 @@ class FileOperationsTest : public QObject {
     home.Run(cmd::kSortByName);
     home.SelectRows({0, 2});
     ListDragDrop& drag = home.list().dragDrop();
-    std::unique_ptr<QMimeData> data(
-        drag.MakeDragData({home.list().EntryIndexAt(0), home.list().EntryIndexAt(2)}));
-    QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(home / "a.jpg")),
-                                        QUrl::fromLocalFile(QString::fromStdString(home / "c.jpg"))}));
-
-    // The target moved one of the two; the other stays listed, as does the one not dragged.
     drag.checkDelay = std::chrono::milliseconds(0);
-    ::rename((home / "a.jpg").c_str(), (home / "moved-away.jpg").c_str());
+    // The drop target: it takes what the real drag carries and moves one of the two files; the
+    // other stays listed, as does the one not dragged.
+    QList<QUrl> offered;
+    Qt::DropActions actions;
+    ScopedDragLoop target([&](QDrag* real, Qt::DropActions supported, Qt::DropAction) {
+      offered = real->mimeData()->urls();
+      actions = supported;
+      ::rename((home / "a.jpg").c_str(), (home / "moved-away.jpg").c_str());
+      return Qt::MoveAction;
+    });
     QAbstractItemView* view = home.view();
     const QPoint from = view->visualRect(home.list().model()->index(2, 0)).center();
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
@@ -479,6 +483,9 @@ class FileOperationsTest : public QObject {
       QApplication::sendEvent(view->viewport(), &move);
     }
     QTRY_COMPARE_WITH_TIMEOUT(home.Labels(), (QStringList{"b.jpg", "c.jpg"}), 2000);
+    QCOMPARE(offered, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(home / "a.jpg")),
+                                   QUrl::fromLocalFile(QString::fromStdString(home / "c.jpg"))}));
+    QCOMPARE(actions, Qt::DropActions(Qt::MoveAction));
     QVERIFY(home.catalogue().entry(home.list().EntryIndexAt(0)).path == home / "b.jpg");
   }
 };
