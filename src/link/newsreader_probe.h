@@ -36,7 +36,7 @@ class NewsreaderProbe : public QObject {
   void SendFabrivex();
 
   static constexpr int kTimeoutMs = 100;
-  static constexpr std::chrono::milliseconds kFreshFor{200};
+  static constexpr std::chrono::milliseconds kFreshFor{1000};
   static constexpr char kFabrivexLine[] = "32939";
 
  signals:
