@@ -69,11 +69,15 @@ FramePosition FittedPosition(int left, int top, const FittedSize& size, const Wo
   return position;
 }
 
-PixelSize ScrollTotal(bool fullScreen, std::optional<PixelSize> scaled, PixelSize view) {
+PixelSize ScrollTotal(bool fullScreen, std::optional<PixelSize> scaled, PixelSize view, int scrollBarExtent) {
   PixelSize total{10, 10};
   if (fullScreen || !scaled) return total;
-  if (scaled->width > view.width) total.width = scaled->width;
-  if (scaled->height > view.height) total.height = scaled->height;
+  bool across = scaled->width > view.width;
+  bool down = scaled->height > view.height;
+  if (across && !down) down = scaled->height > view.height - scrollBarExtent;
+  if (down && !across) across = scaled->width > view.width - scrollBarExtent;
+  if (across) total.width = scaled->width;
+  if (down) total.height = scaled->height;
   return total;
 }
 

@@ -54,8 +54,9 @@ struct FramePosition {
 FramePosition FittedPosition(int left, int top, const FittedSize& size, const WorkArea& area);
 
 // The scrolled area: 10 x 10 (no scrolling), but in a window each side of the picture that is
-// larger than the view's.
-PixelSize ScrollTotal(bool fullScreen, std::optional<PixelSize> scaled, PixelSize view);
+// larger than the view's. view is the view's whole inside, without scroll bars; a bar that one
+// side needs takes room from the other, which may then need one too.
+PixelSize ScrollTotal(bool fullScreen, std::optional<PixelSize> scaled, PixelSize view, int scrollBarExtent);
 
 // Where a picture starts when it is centred over an area (negative when it is larger, and then
 // cut on both sides), truncated toward zero.

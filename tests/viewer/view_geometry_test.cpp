@@ -82,11 +82,25 @@ TEST(ViewGeometry, AWindowThatWouldLeaveTheWorkAreaMovesBack) {
 
 TEST(ViewGeometry, ScrollingOnlyForAPictureLargerThanTheView) {
   const PixelSize view{800, 600};
-  EXPECT_EQ(ScrollTotal(false, PixelSize{400, 300}, view), (PixelSize{10, 10}));
-  EXPECT_EQ(ScrollTotal(false, PixelSize{1000, 300}, view), (PixelSize{1000, 10}));
-  EXPECT_EQ(ScrollTotal(false, PixelSize{1000, 900}, view), (PixelSize{1000, 900}));
-  EXPECT_EQ(ScrollTotal(true, PixelSize{1000, 900}, view), (PixelSize{10, 10}));
-  EXPECT_EQ(ScrollTotal(false, std::nullopt, view), (PixelSize{10, 10}));
+  struct Case {
+    const char* what;
+    bool fullScreen;
+    std::optional<PixelSize> scaled;
+    PixelSize total;
+  } cases[] = {
+      {"it fits", false, PixelSize{400, 300}, {10, 10}},
+      {"exactly the view", false, PixelSize{800, 600}, {10, 10}},
+      {"wider", false, PixelSize{1000, 300}, {1000, 10}},
+      {"wider, and taller than what the bar leaves", false, PixelSize{1000, 590}, {1000, 590}},
+      {"taller, and wider than what the bar leaves", false, PixelSize{790, 900}, {790, 900}},
+      {"larger both ways", false, PixelSize{1000, 900}, {1000, 900}},
+      {"never in full screen", true, PixelSize{1000, 900}, {10, 10}},
+      {"no picture", false, std::nullopt, {10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ScrollTotal(c.fullScreen, c.scaled, view, 16), c.total);
+  }
 }
 
 TEST(ViewGeometry, CentringInFullScreen) {

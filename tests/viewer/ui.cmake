@@ -1,0 +1,2 @@
+pixmere_add_ui_test(viewer_image_mode_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_mode_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
