@@ -147,10 +147,10 @@ class ViewerHome : public ListHome {
   }
 
   // Opens the picture of the row as the user does: a click on it, then Enter.
-  void Open(int row) {
+  void Open(int row, bool settle = true) {
     Click(row);
     Key(Qt::Key_Return);
-    Settle();
+    if (settle) Settle();
   }
   // A key pressed in the image view.
   void ViewKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
@@ -170,6 +170,25 @@ class ViewerHome : public ListHome {
     RunPosted();
   }
   QString Status() { return frame().statusText(); }
+  // What the view shows now, as the user sees it.
+  QImage Shown() { return view()->viewport()->grab().toImage(); }
+  // A picture of exact pixels: a BMP, each pixel made by colour(x, y).
+  std::string ExactPicture(const std::string& name, int width, int height,
+                           const std::function<QRgb(int x, int y)>& colour) {
+    pixmere::Picture picture(pixmere::Picture::Format::Bmp, width, height, 24);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const QRgb c = colour(x, y);
+        uint8_t* p = picture.row(y) + x * 3;
+        p[0] = static_cast<uint8_t>(qBlue(c));
+        p[1] = static_cast<uint8_t>(qGreen(c));
+        p[2] = static_cast<uint8_t>(qRed(c));
+      }
+    }
+    const std::string path = *this / name;
+    if (picture.SaveToFile(path) != 0) qWarning("could not write %s", path.c_str());
+    return path;
+  }
 
   ManualClock clock;
 
