@@ -29,6 +29,7 @@
 #include "settings/settings_keys.h"
 #include "settings/settings_migration.h"
 #include "settings/settings_store.h"
+#include "viewer/image_mode.h"
 
 namespace pixmere {
 
@@ -68,6 +69,21 @@ bool CPixmereApp::InitInstance() {
   link_ = new CNewsreaderLink(*frame_, *list, *settings_, frame_.get());
   frame_->SetNewsreaderLink(link_);
 
+  // Made here for the image view to hold on to; started last, once the window is up. It reports
+  // on its own thread; the status line is rebuilt on this one. The application outlives the
+  // worker, so the queued call always has a receiver.
+  prefetch_ = std::make_unique<PrefetchWorker>(PrefetchWorker::LoadFunction(), [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (frame_) frame_->document().PrefetchStateChanged();
+        },
+        Qt::QueuedConnection);
+  });
+  ImageViewServices services;
+  services.prefetch = prefetch_.get();
+  InstallImageMode(*frame_, *list, *settings_, services);
+
   signals_ = new TerminationSignals(this);
   connect(signals_, &TerminationSignals::terminationRequested, this, &CPixmereApp::CloseMainWindow);
   StartListening();
@@ -91,16 +107,6 @@ bool CPixmereApp::InitInstance() {
 
   idle_ = new IdleDriver([this](int count) { return OnIdle(count); }, this);
 
-  // The worker reports on its own thread; the status line is rebuilt on this one. The
-  // application outlives the worker, so the queued call always has a receiver.
-  prefetch_ = std::make_unique<PrefetchWorker>(PrefetchWorker::LoadFunction(), [this] {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (frame_) frame_->document().PrefetchStateChanged();
-        },
-        Qt::QueuedConnection);
-  });
   prefetch_->Start();
   return true;
 }
