@@ -9,7 +9,9 @@
 #include "catalogue/line_format.h"
 #include "commands/command_ids.h"
 #include "frame/command_router.h"
+#include "frame/image_mode_view.h"
 #include "frame/main_frame.h"
+#include "frame/pixmere_doc.h"
 #include "frame/progress_status_bar.h"
 #include "link/link_files.h"
 #include "link/newsreader_probe.h"
@@ -176,6 +178,9 @@ void CNewsreaderLink::ListNewEntries(const std::vector<int>& entries) {
     if (list_.AddEntry(index, false) < 0) continue;
     if (TimingEnabled()) TimingLine("link-added", "path=" + catalogue.entry(index).path);
   }
+  // The image view's status line counts the list's pictures.
+  if (ImageModeView* view = frame_.document().imageView(); view && !entries.empty())
+    view->RefreshStatusText();
 }
 
 // ---- view.txt ----
@@ -221,7 +226,12 @@ void CNewsreaderLink::ShowEntry(const std::string& requested, bool explicitOpen)
   list_.SelectItem(position);
   list_.SetFocused(position);
   list_.EnsureFocusedVisible();
-  frame_.PostCommand(cmd::kToggleImageMode);
+  if (ImageModeView* view = frame_.document().imageView()) {
+    view->ShowAt(position);
+  } else {
+    // Opened as the list opens its selection: in the image view, or by the desktop's program.
+    frame_.PostCommand(cmd::kToggleImageMode);
+  }
   BringWindowToFront(&frame_);
 }
 

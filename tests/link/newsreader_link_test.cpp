@@ -13,7 +13,7 @@
 
 #include "commands/command_ids.h"
 // after the command ids it uses
-#include "../list/list_test_support.h"
+#include "../viewer/viewer_test_support.h"
 #include "frame/progress_status_bar.h"
 #include "link/newsreader_link.h"
 #include "link/newsreader_listener.h"
@@ -22,6 +22,8 @@
 using namespace pixmere;
 using pixmere::test::ListHome;
 using pixmere::test::ModalAnswers;
+using pixmere::test::TimingLines;
+using pixmere::test::ViewerHome;
 
 namespace {
 
@@ -52,18 +54,18 @@ class PaintCounter : public QObject {
   }
 };
 
-// The list's run with the newsreader link in the frame, as the application makes it; the image
-// view stands in as a recorder of what it was asked to open.
-class LinkHome : public ListHome {
+// The list's run with image mode and the newsreader link in the frame, as the application makes
+// them.
+class LinkHome : public ViewerHome {
  public:
   ~LinkHome() { EndLink(); }
 
   void Start() {
-    ListHome::Start();
+    StartViewer();
+    if (QTest::currentTestFailed()) return;
     link_ = std::make_unique<CNewsreaderLink>(frame(), list(), settings());
     link_->SetRetryInterval(5ms);
     frame().SetNewsreaderLink(link_.get());
-    frame().document().SetImageViewOpener([this](int position, int) { opened.push_back(position); });
   }
   void EndLink() {
     if (!link_) return;
@@ -86,8 +88,11 @@ class LinkHome : public ListHome {
   }
   std::vector<int> Selected() { return list().SelectedPositions(); }
   CProgressStatusBar& bar() { return *frame().statusBarPane(); }
-
-  std::vector<int> opened;
+  // The list position the image view shows, -1 while image mode is off.
+  int ShownPosition() {
+    Settle();
+    return view() ? view()->currentPosition() : -1;
+  }
 
  private:
   std::unique_ptr<CNewsreaderLink> link_;
@@ -200,7 +205,8 @@ class NewsreaderLinkTest : public QObject {
     home.Write("view.txt", Upper(b) + "\r\n");
     home.Send(cmd::kShowImage);
     QCOMPARE(home.Selected(), std::vector<int>{1});
-    QCOMPARE(home.opened, std::vector<int>{1});
+    QCOMPARE(home.ShownPosition(), 1);
+    QCOMPARE(home.view()->currentPath(), b);
     QVERIFY(!home.Exists("view.txt"));
   }
 
@@ -219,7 +225,39 @@ class NewsreaderLinkTest : public QObject {
     const int position = home.RowOf("far.jpg");
     QVERIFY(position >= 0);
     QCOMPARE(home.Selected(), std::vector<int>{position});
-    QCOMPARE(home.opened, std::vector<int>{position});
+    QCOMPARE(home.ShownPosition(), position);
+    QCOMPARE(home.view()->currentPath(), elsewhere);
+  }
+
+  // While a picture is shown: an announced one counts in the status line at once, and a request
+  // is shown in the same image view, which paints it.
+  void inImageModeTheViewShowsTheRequest() {
+    LinkHome home;
+    const std::string a = home.Picture("a.jpg"), b = home.Picture("b.jpg");
+    home.Start();
+    home.Run(cmd::kSortByName);
+    home.Open(0);
+    CImageView* view = home.view();
+    QVERIFY(view);
+    QCOMPARE(home.Status(), QStringLiteral("1/2 a.jpg -- "));
+
+    const std::string c = home.Picture("c.jpg");
+    home.Write("add.txt", Line(c, "Cat", "alt.cats"));
+    home.Send(cmd::kNewImages);
+    QCOMPARE(home.Status(), QStringLiteral("1/3 a.jpg -- "));
+    QCOMPARE(view->currentPath(), a);
+
+    TimingLines timing;
+    home.Write("view.txt", c + "\r\n");
+    home.Send(cmd::kShowImage);
+    QCOMPARE(home.view(), view);  // the same view, not image mode again
+    QCOMPARE(home.ShownPosition(), 2);
+    QCOMPARE(view->currentPath(), c);
+    QCOMPARE(home.Selected(), std::vector<int>{2});
+    QCOMPARE(home.Status(), QStringLiteral("3/3 c.jpg -- Cat"));
+    const QStringList shown = timing.Of(QStringLiteral("shown"));
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(TimingLines::Field(shown.last(), QStringLiteral("path")), QString::fromStdString(c));
   }
 
   // "No Auto Display": add.txt is still read and view.txt still used up, but nothing is shown;
@@ -249,13 +287,13 @@ class NewsreaderLinkTest : public QObject {
     QCOMPARE(home.list().fileCount(), 2);
     // The item selected before stays so, wherever the new one sorted in.
     QCOMPARE(home.Selected(), std::vector<int>{home.RowOf(shown ? "b.jpg" : "a.jpg")});
-    QCOMPARE(home.opened.size(), size_t(shown ? 1 : 0));
+    QCOMPARE(home.ShownPosition(), shown ? home.RowOf("b.jpg") : -1);
 
     home.Write("view.txt", "/never/catalogued.jpg\r\n");
     home.link().ShowRequestedImage(true);
     test::RunPosted();
     QVERIFY(!home.Exists("view.txt"));
-    QCOMPARE(home.opened.size(), size_t(shown ? 1 : 0));
+    QCOMPARE(home.ShownPosition(), shown ? home.RowOf("b.jpg") : -1);
     QCOMPARE(answers.unexpected(), 0);
   }
 
