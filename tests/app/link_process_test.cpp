@@ -97,13 +97,22 @@ QByteArray PathOf(const QByteArray& line) {
   return at < 0 ? QByteArray() : line.mid(at + 6);
 }
 
+// The image view has painted the picture at path (its "shown" timing line).
+bool WaitForShown(QProcess& browser, const std::string& path) {
+  QDeadlineTimer deadline(kTimeoutMs);
+  QByteArray line;
+  while (WaitForLine(browser, "shown ", QProcess::StandardError, &line, int(deadline.remainingTime())))
+    if (PathOf(line) == QByteArray::fromStdString(path)) return true;
+  return false;
+}
+
 }  // namespace
 
 class LinkProcessTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Decoded, announced, listed, asked for; the record is in images.txt after the end.
+  // Decoded, announced, listed, asked for and shown; the record is in images.txt after the end.
   void theRoadOfOnePicture() {
     LinkHome home;
     auto browser = home.StartBrowser();
@@ -119,7 +128,8 @@ class LinkProcessTest : public QObject {
     QByteArray added;
     QVERIFY(WaitForLine(*browser, "link-added", QProcess::StandardError, &added));
     QCOMPARE(PathOf(added), path);
-    QTRY_VERIFY_WITH_TIMEOUT(!Exists(home.ProgramFile("view.txt")), kTimeoutMs);
+    QVERIFY(WaitForShown(*browser, path.toStdString()));
+    QVERIFY(!Exists(home.ProgramFile("view.txt")));
 
     QVERIFY(EndWith(*browser, SIGTERM));
     const std::string saved = Read(home.ProgramFile("images.txt"));
@@ -156,23 +166,25 @@ class LinkProcessTest : public QObject {
     QVERIFY(EndWith(*browser, SIGTERM));
   }
 
-  // A request the newsreader left while the browser was not running is taken at the start.
+  // A request the newsreader left while the browser was not running is shown at the start.
   void aRequestLeftBeforeTheStartIsTaken() {
     LinkHome home;
     const std::string path = home.Picture("waiting.jpg");
     { std::ofstream(home.ProgramFile("add.txt")) << path << ",Waiting,alt.binaries.pictures,1,1,0\r\n"; }
     { std::ofstream(home.ProgramFile("view.txt")) << path << "\r\n"; }
     auto browser = home.StartBrowser();
-    QVERIFY(WaitForLine(*browser, "ready"));
-    QTRY_VERIFY_WITH_TIMEOUT(!Exists(home.ProgramFile("view.txt")), kTimeoutMs);
+    QVERIFY(WaitForShown(*browser, path));
+    QVERIFY(!Exists(home.ProgramFile("view.txt")));
     QVERIFY(EndWith(*browser, SIGTERM));
     QVERIFY(Read(home.ProgramFile("images.txt")).find(path + ",Waiting,") == 0);
   }
 
-  // The desktop entry's command, as a file manager runs it: the picture is catalogued and asked
-  // for, by the copy it starts or by the one running (this one of another directory).
+  // The desktop entry's command, as a file manager runs it: the picture is catalogued and shown,
+  // by the copy it starts or by the one running (this one of another directory), even with the
+  // newsreader's requests set not to be shown.
   void openingFromTheDesktopTakesTheNewsreadersRoad() {
     LinkHome home;
+    home.SetNoAutoDisplay();
     std::ifstream entry(PIXMERE_TEST_DATA "/../src/resources/pixmere.desktop");
     std::string line, exec, mime;
     while (std::getline(entry, line)) {
@@ -193,11 +205,12 @@ class LinkProcessTest : public QObject {
     };
 
     auto browser = home.StartBrowser(opened(first));
-    QVERIFY(WaitForLine(*browser, "ready"));
-    QTRY_VERIFY_WITH_TIMEOUT(!Exists(home.ProgramFile("view.txt")), kTimeoutMs);
-    // A second opening reaches the first copy and ends.
+    QVERIFY(WaitForShown(*browser, first));
+    QVERIFY(!Exists(home.ProgramFile("view.txt")));
+    // A second opening reaches the first copy and ends; the open image view shows it.
     QCOMPARE(home.Run(QStringLiteral("pixmere"), opened(second)), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!Exists(home.ProgramFile("view.txt")), kTimeoutMs);
+    QVERIFY(WaitForShown(*browser, second));
+    QVERIFY(!Exists(home.ProgramFile("view.txt")));
     QVERIFY(EndWith(*browser, SIGTERM));
     const std::string saved = Read(home.ProgramFile("images.txt"));
     QVERIFY2(saved.find(first + "," + first + ",from file,") != std::string::npos, saved.c_str());
