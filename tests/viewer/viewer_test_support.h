@@ -164,7 +164,7 @@ class ViewerHome : public ListHome {
   // The worker has finished what it was asked and the window has caught up with it (its state
   // messages, the paint).
   void Settle() {
-    if (worker_) QTRY_VERIFY_WITH_TIMEOUT(!worker_->IsBusy(), 10000);
+    if (worker_) QTRY_VERIFY_WITH_TIMEOUT(worker_->IsIdle(), 10000);
     RunPosted();
     if (view()) view()->viewport()->repaint();
     RunPosted();
