@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -84,7 +85,8 @@ class ModalAnswers {
 
   QTimer timer_;
   std::deque<Answer> answers_;
-  QWidget* last_ = nullptr;
+  // Cleared when that window goes: the next dialog may be made at the same address.
+  QPointer<QWidget> last_;
   int unexpected_ = 0;
   QStringList seen_;
 };

@@ -2,3 +2,7 @@ pixmere_add_ui_test(viewer_image_mode_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ima
                     ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
 pixmere_add_ui_test(viewer_image_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_view_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
+pixmere_add_ui_test(viewer_removal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/removal_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
+pixmere_add_ui_test(viewer_slide_show_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/slide_show_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)

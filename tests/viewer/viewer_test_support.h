@@ -24,6 +24,7 @@ struct ManualClock {
   struct State {
     bool running = false;
     int periodMs = 0;
+    int starts = 0;
     std::function<void()> tick;
   };
   std::shared_ptr<State> state = std::make_shared<State>();
@@ -37,6 +38,7 @@ struct ManualClock {
     }
     void Start(int periodMs, std::function<void()> tick) override {
       state_->periodMs = periodMs;
+      ++state_->starts;
       state_->tick = std::move(tick);
       state_->running = true;
     }
@@ -49,6 +51,7 @@ struct ManualClock {
 
   bool running() const { return state->running; }
   int periodMs() const { return state->periodMs; }
+  int starts() const { return state->starts; }
   // One period has passed: the view's tick, as the timer would run it.
   void Tick() {
     if (state->running && state->tick) state->tick();
@@ -126,9 +129,11 @@ class ViewerHome : public ListHome {
     services.prefetch = worker_.get();
     const WorkArea area = area_;
     services.workArea = [area](const QWidget&) { return area; };
-    services.makeTimer = [state = clock.state](QObject*) {
-      return std::make_unique<ManualClock::Timer>(state);
-    };
+    if (!realClock) {
+      services.makeTimer = [state = clock.state](QObject*) {
+        return std::make_unique<ManualClock::Timer>(state);
+      };
+    }
     InstallImageMode(frame(), list(), settings(), services);
   }
   void End() {
@@ -164,7 +169,7 @@ class ViewerHome : public ListHome {
   // The worker has finished what it was asked and the window has caught up with it (its state
   // messages, the paint).
   void Settle() {
-    if (worker_) QTRY_VERIFY_WITH_TIMEOUT(!worker_->IsBusy(), 10000);
+    if (worker_) QTRY_VERIFY_WITH_TIMEOUT(worker_->IsIdle(), 10000);
     RunPosted();
     if (view()) view()->viewport()->repaint();
     RunPosted();
@@ -191,6 +196,8 @@ class ViewerHome : public ListHome {
   }
 
   ManualClock clock;
+  // Set before StartViewer: the slide show runs on the program's own timer instead of clock.
+  bool realClock = false;
 
  private:
   WorkArea area_;
