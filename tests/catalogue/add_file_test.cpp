@@ -16,27 +16,10 @@ namespace pixmere {
 namespace {
 
 using testing::Exists;
+using testing::HeldLock;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Holds the lock on a file as the newsreader does while it has it open.
-class HeldLock {
- public:
-  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
-    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~HeldLock() { Release(); }
-  void Release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  bool locked() const { return locked_; }
-
- private:
-  int fd_;
-  bool locked_ = false;
-};
 
 // The newsreader appending a line under its lock.
 void Announce(const std::string& addFile, const std::string& line) {

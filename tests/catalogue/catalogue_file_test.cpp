@@ -20,25 +20,10 @@ namespace pixmere {
 namespace {
 
 using testing::Exists;
+using testing::HeldLock;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// Holds the newsreader's lock on a file for as long as it lives.
-class HeldLock {
- public:
-  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
-    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~HeldLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  int fd_;
-  bool locked_ = false;
-};
 
 size_t FilesIn(const std::string& directory) {
   size_t n = 0;
