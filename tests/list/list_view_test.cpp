@@ -33,6 +33,32 @@ QComboBox* DirectoryCombo(CMainFrame& frame) {
   return frame.directoryBar()->comboBox();
 }
 
+// Watches every paint of the list while a Refresh runs: the status texts of the catalogue load
+// are painted at once, and the whole window's dirty region with them.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(ListHome& home) : home_(home) { home.view()->viewport()->installEventFilter(this); }
+  int paints = 0;
+  int staleRows = 0;  // rows naming an entry the catalogue no longer has, or one of another directory
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    ++paints;
+    Catalogue& catalogue = home_.catalogue();
+    for (int row = 0; row < home_.list().ItemCount(); ++row) {
+      const int entry = home_.list().EntryIndexAt(row);
+      if (entry < 0 || entry >= catalogue.count() ||
+          catalogue.entry(entry).path.rfind(home_.dir() + "/", 0) != 0)
+        ++staleRows;
+    }
+    return false;
+  }
+
+ private:
+  ListHome& home_;
+};
+
 }  // namespace
 
 class ListViewTest : public QObject {
@@ -67,6 +93,31 @@ class ListViewTest : public QObject {
     QVERIFY(saved.find("gone.jpg") == std::string::npos);
     QVERIFY(saved.find("/elsewhere/x.jpg") != std::string::npos);
     QVERIFY(saved.find(a) != std::string::npos);
+  }
+
+  void aPaintDuringTheCatalogueLoadNeverShowsEntriesOfTheCatalogueBeingReplaced() {
+    ListHome home;
+    const std::string a = home.Picture("a.jpg"), b = home.Picture("b.jpg");
+    home.WriteCatalogue({Line(a, "Cat", "alt.cats", 11, 300), Line(b, "Dog", "alt.dogs", 22, 100)});
+    home.Start();
+    QCOMPARE(home.list().ItemCount(), 2);
+    // The newsreader rewrote the catalogue: other directories' records now come first, so the old
+    // entry numbers name other pictures.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i)
+      lines.push_back(Line("/elsewhere/" + std::to_string(i) + ".jpg", "E", "g", 1, 1));
+    lines.push_back(Line(a, "Cat", "alt.cats", 11, 300));
+    lines.push_back(Line(b, "Dog", "alt.dogs", 22, 100));
+    home.WriteCatalogue(lines);
+    PaintWatch watch(home);
+    // Every status text paints at once (a clock that moves a second between two of them).
+    qint64 now = std::numeric_limits<qint64>::max() / 2;
+    static_cast<CProgressStatusBar*>(home.frame().statusBar())->SetClock([&now] { return now += 1000; });
+    home.view()->viewport()->update();
+    home.Run(cmd::kRefresh);
+    QVERIFY(watch.paints > 0);
+    QCOMPARE(watch.staleRows, 0);
+    QCOMPARE(home.Labels(), (QStringList{"b.jpg", "a.jpg"}));
   }
 
   void aDirectoryThatCannotBeListedMarksNothingDead() {
