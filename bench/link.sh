@@ -2,7 +2,8 @@
 # The newsreader link as Tidewell meets it: from `pixmere-link 1001`, sent with one new line in
 # add.txt, to the browser's `link-added` timing line for that picture (its at= field, the
 # browser's wall clock, against the wall clock read just before pixmere-link starts), over a
-# directory of PICTURES pictures already listed. Each run in a fresh private home.
+# directory of PICTURES pictures already listed: a series with the list shown, then one with a
+# picture shown in the image view. Each run in a fresh private home.
 # Then, when built, link_flood: 500 connections held open and 100,000 commands in a burst.
 # Usage: bench/link.sh [BUILD-DIR] [RUNS] [PICTURES]   (default build-test, 5 runs, 1000 pictures)
 # Runs on the offscreen platform unless PIXMERE_BENCH_PLATFORM names another (e.g. xcb under xvfb-run).
@@ -42,11 +43,13 @@ done
 # The first build of the list is over before the first run.
 until grep -q 'list-filled' "$work/err"; do sleep 0.05; done
 
-echo "== pixmere-link 1001 to link-added, $runs runs over $pictures pictures ($QT_QPA_PLATFORM)"
+# One series of runs: a new picture in add.txt, pixmere-link 1001, the picture's link-added line.
+series() {
+echo "== pixmere-link 1001 to link-added, $runs runs over $pictures pictures, $1 ($QT_QPA_PLATFORM)"
 : > "$work/added.txt"
 i=0
 while [ "$i" -lt "$runs" ]; do
-  path="$work/downloads/new_$i.jpg"
+  path="$work/downloads/new_$1_$i.jpg"
   cp "$work/sample.jpg" "$path"
   printf '%s,New picture %d,alt.binaries.pictures.test,%d,%d,0\r\n' "$path" "$i" "$(stat -c %s "$path")" "$(date +%s)" \
     >> "$work/program/add.txt"
@@ -62,6 +65,16 @@ while [ "$i" -lt "$runs" ]; do
   i=$((i + 1))
 done
 printf "median %s ms   (all: %s)\n" "$(median < "$work/added.txt")" "$(tr '\n' ' ' < "$work/added.txt")"
+}
+series list
+# Again with a picture shown: the image view's status line is rewritten for each announcement.
+"$build/pixmere-link" 32774
+n=0
+until grep -q 'shown .*path=' "$work/err"; do
+  n=$((n + 1)); [ "$n" -lt 400 ] || { echo "image mode did not show a picture" >&2; exit 1; }
+  sleep 0.01
+done
+series image-mode
 
 kill "$browser" 2>/dev/null; wait "$browser" 2>/dev/null || true
 browser=
