@@ -280,11 +280,13 @@ class NewsreaderLinkTest : public QObject {
     const std::string b = home.Picture("b.jpg");
     home.Write("add.txt", Line(b, "B", "g", 900));
     home.Write("view.txt", b + "\r\n");
+    home.frame().showMinimized();
     ModalAnswers answers;
     home.link().ShowRequestedImage(explicitOpen);
     test::RunPosted();
     QVERIFY(!home.Exists("view.txt"));
     QCOMPARE(home.list().fileCount(), 2);
+    QCOMPARE(home.frame().isMinimized(), !shown);  // brought forward only with the picture
     // The item selected before stays so, wherever the new one sorted in.
     QCOMPARE(home.Selected(), std::vector<int>{home.RowOf(shown ? "b.jpg" : "a.jpg")});
     QCOMPARE(home.ShownPosition(), shown ? home.RowOf("b.jpg") : -1);
