@@ -188,7 +188,13 @@ void CPixmereView::FillList(bool refreshCatalogue) {
   sessionStartTime_ = settings_.Get(settings::kSessionStartTime);
   lastFillingStatus_ = std::chrono::steady_clock::now();
   Catalogue::RefreshReport report;
-  if (refreshCatalogue) report = document().catalogue().Refresh();
+  if (refreshCatalogue) {
+    // The items name entries by their number, and the load replaces every entry: a paint while it
+    // runs (each status text is painted at once, and the window's dirty region with it) must find
+    // no item naming a number of the old catalogue.
+    model_->Reset({}, fullPath_, sortColumn_);
+    report = document().catalogue().Refresh();
+  }
 
   if (thumbnailMode_) {
     ThumbnailOptions options;

@@ -145,7 +145,7 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
   }
   // 9.
   PrefetchNext();
-  shownPending_ = TimingEnabled();
+  if (TimingEnabled()) shownPending_ = ShownStep{currentPosition_, prefetched_, stepStart_, currentPath_};
 }
 
 void CImageView::FollowTo(int oldPosition) {
