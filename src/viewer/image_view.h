@@ -187,6 +187,7 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   // tick meanwhile must not hand the next picture to a recent target.
   bool holdSelection_ = false;
 
+  bool resettingScroll_ = false;  // a new picture starts at the top left, unscrolled
   KeyRepeatGate repeatGate_;
   std::chrono::steady_clock::time_point stepStart_;
   bool prefetched_ = false;

@@ -121,7 +121,7 @@ void CImageView::resizeEvent(QResizeEvent* event) {
 
 void CImageView::scrollContentsBy(int dx, int dy) {
   // What stays in sight is moved, and only the strip that comes in is painted.
-  viewport()->scroll(dx, dy);
+  if (!resettingScroll_) viewport()->scroll(dx, dy);
 }
 
 void CImageView::paintEvent(QPaintEvent* event) {
