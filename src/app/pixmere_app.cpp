@@ -28,6 +28,7 @@
 #include "settings/settings_keys.h"
 #include "settings/settings_migration.h"
 #include "settings/settings_store.h"
+#include "viewer/image_mode.h"
 
 namespace pixmere {
 
@@ -63,6 +64,21 @@ bool CPixmereApp::InitInstance() {
   frame_->SetListView(list, &list->commands());
   list->OnInitialUpdate();
 
+  // Made here for the image view to hold on to; started last, once the window is up. It reports
+  // on its own thread; the status line is rebuilt on this one. The application outlives the
+  // worker, so the queued call always has a receiver.
+  prefetch_ = std::make_unique<PrefetchWorker>(PrefetchWorker::LoadFunction(), [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (frame_) frame_->document().PrefetchStateChanged();
+        },
+        Qt::QueuedConnection);
+  });
+  ImageViewServices services;
+  services.prefetch = prefetch_.get();
+  InstallImageMode(*frame_, *list, *settings_, services);
+
   signals_ = new TerminationSignals(this);
   connect(signals_, &TerminationSignals::terminationRequested, this, &CPixmereApp::CloseMainWindow);
   StartListening();
@@ -82,16 +98,6 @@ bool CPixmereApp::InitInstance() {
 
   idle_ = new IdleDriver([this](int count) { return OnIdle(count); }, this);
 
-  // The worker reports on its own thread; the status line is rebuilt on this one. The
-  // application outlives the worker, so the queued call always has a receiver.
-  prefetch_ = std::make_unique<PrefetchWorker>(PrefetchWorker::LoadFunction(), [this] {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (frame_) frame_->document().PrefetchStateChanged();
-        },
-        Qt::QueuedConnection);
-  });
   prefetch_->Start();
   return true;
 }

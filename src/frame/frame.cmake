@@ -9,6 +9,7 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/drag_loop.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frame_placement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_frame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/main_frame_image_mode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main_frame_state.cpp
     ${CMAKE_CURRENT_LIST_DIR}/progress_status_bar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolbar_editing.cpp

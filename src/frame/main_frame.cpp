@@ -15,6 +15,7 @@
 #include "frame/customize_sheet.h"
 #include "frame/directory_bar.h"
 #include "frame/frame_placement.h"
+#include "frame/image_mode_view.h"
 #include "frame/options_sheet.h"
 #include "frame/pixmere_doc.h"
 #include "frame/progress_status_bar.h"
@@ -124,6 +125,7 @@ void CMainFrame::SetListView(QWidget* list, CommandTarget* target) {
   pane_->removeWidget(placeholder);
   delete placeholder;
   document_->SetListWidget(list);
+  listTarget_ = target;
   router_->SetActiveView(target);
   router_->UpdateAll();
 }
@@ -220,7 +222,10 @@ bool CMainFrame::IsToolBarVisible() const {
 }
 
 void CMainFrame::ShowToolBar(bool wanted) {
-  if (wanted != IsToolBarVisible()) PostCommand(cmd::kViewToolbar);
+  // At once, not posted: the slide show hides the bars before its first picture and gives them
+  // back before the window saves their layout when it closes.
+  if (wanted == IsToolBarVisible()) return;
+  if (QToolBar* main = FindMainToolBar()) main->setVisible(wanted);
 }
 
 bool CMainFrame::IsStatusBarVisible() const {
@@ -228,7 +233,7 @@ bool CMainFrame::IsStatusBarVisible() const {
 }
 
 void CMainFrame::ShowStatusBar(bool wanted) {
-  if (wanted != IsStatusBarVisible()) PostCommand(cmd::kViewStatusBar);
+  if (wanted != IsStatusBarVisible()) statusBar_->setVisible(wanted);
 }
 
 void CMainFrame::PostCommand(int id) {
@@ -356,9 +361,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   updateTimer_->stop();
   // Closed, not deleted: this may run inside a drag the sheet started (a signal, the socket).
   if (customizeSheet_) customizeSheet_->close();
+  // A slide show gives back the bars and the menu it took before their layout is saved; the
+  // placement and the directory bar stay as image mode found them.
+  if (ImageModeView* view = document_->imageView()) view->EndImageMode();
   if (savePlacementOnClose_) SavePlacement();
   SaveBars();
   if (pane_->currentWidget() == listPane_) SaveDirectoryBarVisibility();
+  emit closing();
   document_->OnCloseDocument();
   event->accept();
 }

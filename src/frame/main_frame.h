@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,13 +23,15 @@ class CPixmereDoc;
 class CProgressStatusBar;
 class CToolBarManager;
 class CommandRouter;
+class ImageModeView;
 class RegistryHive;
 class SettingsStore;
 
-// The single top-level window: one pane for the picture list (or later the picture), the main
+// The single top-level window: one pane for the picture list or the image view, the main
 // toolbar and the user's toolbars, the directory bar and the four-pane status bar. It builds the
 // menus and keys from the command tables, routes every command (active view, document, frame,
-// application), keeps its placement and bar layout between runs and runs the close sequence.
+// application), switches between list and image mode, keeps its placement and bar layout between
+// runs and runs the close sequence.
 // Made by the application, which owns it; owns the document and every bar. GUI thread only.
 class CMainFrame : public QMainWindow, public CommandTarget {
   Q_OBJECT
@@ -60,6 +64,18 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void SetListView(QWidget* list, CommandTarget* target);
   const QString& windowClassName() const { return windowClassName_; }
 
+  // Makes an image view in the pane at a list position in a mode (0 one picture, 1 and 2 the slide
+  // shows); requested is when the user asked, for the timing lines. The viewer's, set by the
+  // application: the document can open image mode from then on.
+  using ImageViewFactory = std::function<ImageModeView*(QWidget* pane, int position, int mode,
+                                                        std::chrono::steady_clock::time_point requested)>;
+  void SetImageViewFactory(ImageViewFactory factory);
+  // The document's OpenImageView and CloseImageView: the pane switches between the list and a new
+  // image view, with what that does to the window (placement, directory bar, title, size).
+  void EnterImageMode(int position, int mode);
+  void LeaveImageMode();
+  bool InImageMode() const;
+
   void SetStatusText(const QString& text);
   const QString& statusText() const { return statusText_; }
   void EnableAccelerators(bool on);
@@ -88,6 +104,10 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void UpdateState(int id, CommandState& state) const override;
   void Execute(int id) override;
 
+ signals:
+  // The window is closing, its placement and bars saved: the windows of its own close now.
+  void closing();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -114,6 +134,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   CPixmereDoc* document_ = nullptr;
   QStackedWidget* pane_ = nullptr;
   QWidget* listPane_ = nullptr;
+  CommandTarget* listTarget_ = nullptr;
+  ImageViewFactory imageViewFactory_;
   QTimer* updateTimer_ = nullptr;
   QPointer<CCustomizeSheet> customizeSheet_;
   CommandTarget* newsreaderLink_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "commands/command_ids.h"
+#include "frame/image_mode_view.h"
 
 namespace pixmere {
 
@@ -15,14 +16,30 @@ void CPixmereDoc::SetDirectory(const std::string& directory, bool scanNow) {
   catalogue_.SetDirectory(directory, scanNow);
 }
 
-void CPixmereDoc::PrefetchStateChanged() {
+void CPixmereDoc::UpdateListStatus() const {
   if (listStatusUpdate_) listStatusUpdate_();
 }
 
+void CPixmereDoc::PrefetchStateChanged() {
+  if (imageView_) {
+    imageView_->RefreshStatusText();
+    return;
+  }
+  UpdateListStatus();
+}
+
 bool CPixmereDoc::OpenImageView(int position, int mode) {
-  if (!imageViewOpener_) return false;
+  if (!imageViewOpener_ || imageView_) return false;
   imageViewOpener_(position, mode);
   return true;
+}
+
+void CPixmereDoc::CloseImageView() {
+  if (imageView_ && imageViewCloser_) imageViewCloser_();
+}
+
+void CPixmereDoc::ListShownAgain() const {
+  if (listReturn_) listReturn_();
 }
 
 int CPixmereDoc::OnCloseDocument() {
@@ -35,11 +52,16 @@ int CPixmereDoc::OnCloseDocument() {
 }
 
 bool CPixmereDoc::Handles(int id) const {
-  return id == cmd::kEscape && listWidget_ != nullptr;
+  return id == cmd::kEscape && (imageView_ != nullptr || listWidget_ != nullptr);
 }
 
 void CPixmereDoc::Execute(int id) {
-  if (id == cmd::kEscape && listWidget_) listWidget_->setFocus(Qt::ShortcutFocusReason);
+  if (id != cmd::kEscape) return;
+  if (imageView_) {
+    CloseImageView();
+  } else if (listWidget_) {
+    listWidget_->setFocus(Qt::ShortcutFocusReason);
+  }
 }
 
 }  // namespace pixmere

@@ -11,10 +11,12 @@ class QWidget;
 
 // The program's one document: the catalogue of pictures, the current directory and the dirty
 // flag, with the window-side duties around them (closing saves the catalogue when it changed,
-// Escape puts the focus back on the list). Owned by the main frame for the whole run; GUI thread
-// only.
+// Escape ends image mode or puts the focus back on the list, the switch between the list and the
+// image view). Owned by the main frame for the whole run; GUI thread only.
 
 namespace pixmere {
+
+class ImageModeView;
 
 class CPixmereDoc : public QObject, public CommandTarget {
   Q_OBJECT
@@ -38,16 +40,27 @@ class CPixmereDoc : public QObject, public CommandTarget {
 
   // The picture list's status text, rebuilt when the prefetch worker starts or ends a picture.
   void SetListStatusUpdate(std::function<void()> update) { listStatusUpdate_ = std::move(update); }
-  // The prefetch worker started or finished a picture (called on the GUI thread).
+  void UpdateListStatus() const;
+  // The prefetch worker started or finished a picture (called on the GUI thread): the image
+  // view's status line while it is open, else the list's.
   void PrefetchStateChanged();
 
-  // The image view's way in, set once the image view exists: opens it at a list position in a
-  // mode (0 one picture, 1 slide show of all, 2 of the tagged ones).
+  // The image view's way in and out, set by the frame once it can make an image view: opens it
+  // at a list position in a mode (0 one picture, 1 slide show of all, 2 of the tagged ones).
   using ImageViewOpener = std::function<void(int position, int mode)>;
   void SetImageViewOpener(ImageViewOpener opener) { imageViewOpener_ = std::move(opener); }
+  void SetImageViewCloser(std::function<void()> closer) { imageViewCloser_ = std::move(closer); }
   bool CanOpenImageView() const { return static_cast<bool>(imageViewOpener_); }
-  // False, doing nothing, while there is no image view to open.
+  // False, doing nothing, while there is no image view to open or one is open already.
   bool OpenImageView(int position, int mode);
+  // Back to the list; nothing while no image view is open.
+  void CloseImageView();
+  // The image view while image mode is on, else null. Set by the frame as the view comes and goes.
+  ImageModeView* imageView() const { return imageView_; }
+  void SetImageView(ImageModeView* view) { imageView_ = view; }
+  // The list is shown again after image mode: it scrolls its focused item into view.
+  void SetListReturn(std::function<void()> onReturn) { listReturn_ = std::move(onReturn); }
+  void ListShownAgain() const;
 
   // The directory bar chose a directory.
   void SetDirectory(const std::string& directory, bool scanNow);
@@ -64,7 +77,10 @@ class CPixmereDoc : public QObject, public CommandTarget {
   QWidget* listWidget_ = nullptr;
   std::function<bool(int)> listIdleWork_;
   std::function<void()> listStatusUpdate_;
+  std::function<void()> listReturn_;
   ImageViewOpener imageViewOpener_;
+  std::function<void()> imageViewCloser_;
+  ImageModeView* imageView_ = nullptr;
   bool closed_ = false;
 };
 

@@ -68,6 +68,8 @@ CProgressStatusBar::CProgressStatusBar(QWidget* parent)
   // A normal (not permanent) widget: QStatusBar hides it while a prompt is shown and shows it
   // again when the prompt clears, so the status text comes back by itself.
   addWidget(textPane_, 1);
+  // A long text is cut at the pane's edge; it never holds the window wider than it was made.
+  textPane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   addPermanentWidget(progressPane_);
   addPermanentWidget(waitingPane_);
   addPermanentWidget(donePane_);

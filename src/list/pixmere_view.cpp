@@ -114,6 +114,7 @@ CPixmereView::CPixmereView(CMainFrame& frame, SettingsStore& settings, QWidget* 
 
   document().SetListIdleWork([this](int) { return BuildNextThumbnail() != 0; });
   document().SetListStatusUpdate([this] { UpdateStatusText(); });
+  document().SetListReturn([this] { EnsureFocusedVisible(); });
 }
 
 CPixmereView::~CPixmereView() {
@@ -278,6 +279,8 @@ void CPixmereView::RemoveItem(int position) {
 }
 
 void CPixmereView::UpdateStatusText() {
+  // The image view's status line stands while it is open.
+  if (document().imageView()) return;
   const auto text = ListStatusText(fileCount_, totalBytes_, filling_);
   if (text) frame_.SetStatusText(QString::fromUtf8(*text));
 }

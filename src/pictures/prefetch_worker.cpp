@@ -63,6 +63,11 @@ bool PrefetchWorker::IsBusy() const {
   return busy_;
 }
 
+bool PrefetchWorker::IsIdle() const {
+  std::lock_guard lock(lock_);
+  return !busy_ && !requestSignal_.IsSet();
+}
+
 void PrefetchWorker::Notify() const {
   if (stateChanged_) stateChanged_();
 }

@@ -13,7 +13,7 @@
 // at most one decoded picture waiting for it. One per process, owned by the application, started
 // once the main window is shown and stopped first thing at shutdown.
 //
-// Threads: Start, Stop, Request, TakeResult and IsBusy are called on the GUI thread; the decoding
+// Threads: Start, Stop, Request, TakeResult, IsBusy and IsIdle are called on the GUI thread; the decoding
 // loop runs on the worker thread. The requested path, the waiting picture with its path and the
 // busy flag are shared under one lock, held only while they are assigned, never while decoding.
 // The state callback is called on the worker thread when a job starts and when it ends; the ui
@@ -43,6 +43,8 @@ class PrefetchWorker {
   // Hands over the waiting picture and the path its job decoded; false when none is waiting.
   bool TakeResult(std::string& path, std::unique_ptr<Picture>& picture);
   bool IsBusy() const;
+  // Neither decoding nor holding a request it has not begun.
+  bool IsIdle() const;
 
  private:
   void Run();

@@ -291,6 +291,18 @@ class FrameWindowTest : public QObject {
     QCOMPARE(frame->router().Action(cmd::kRefresh)->toolTip(), QStringLiteral("Refresh (F5)"));
   }
 
+  void aLongStatusTextDoesNotHoldTheWindowWide() {
+    auto frame = home_.MakeFrame();
+    frame->show();
+    frame->resize(320, 400);
+    frame->SetStatusText(QString(200, QChar('x')));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY2(frame->minimumSizeHint().width() < 320,
+             qPrintable(QString::number(frame->minimumSizeHint().width())));
+    frame->resize(320, 400);
+    QCOMPARE(frame->width(), 320);
+  }
+
   void theStatusTextIsPaintedWhileTheWindowIsBusy() {
     // A directory scan on the GUI thread reports every 50 files; no event loop runs until it ends.
     const std::string directory = std::string(std::getenv("PIXMERE_HOME")) + "busy";

@@ -25,40 +25,13 @@
 #include "pictures/thumbnail_files.h"
 
 using namespace pixmere;
+using pixmere::test::Confirmation;
 using pixmere::test::ListHome;
+using pixmere::test::Message;
 using pixmere::test::ModalAnswers;
 using pixmere::testing::Exists;
 
 namespace {
-
-// Answers: the confirmation with a button, the box ticked or not.
-ModalAnswers::Answer Confirmation(int button, bool tick = false) {
-  return [button, tick](QWidget* window) {
-    auto* dialog = qobject_cast<CConfirmDlg*>(window);
-    if (!dialog) {
-      window->close();
-      return;
-    }
-    dialog->checkBox()->setChecked(tick);
-    QPushButton* pressed = button == CConfirmDlg::kYes  ? dialog->yesButton()
-                           : button == CConfirmDlg::kNo ? dialog->noButton()
-                                                        : dialog->cancelButton();
-    QTest::mouseClick(pressed, Qt::LeftButton);
-  };
-}
-
-// An error box: its text is kept, and it is closed with OK.
-ModalAnswers::Answer Message(QString& text) {
-  return [&text](QWidget* window) {
-    auto* box = qobject_cast<QMessageBox*>(window);
-    if (!box) {
-      window->close();
-      return;
-    }
-    text = box->text();
-    box->button(QMessageBox::Ok)->click();
-  };
-}
 
 QMimeData* Files(const std::vector<std::string>& paths) {
   auto* data = new QMimeData;

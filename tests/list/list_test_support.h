@@ -9,7 +9,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QMap>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -24,6 +29,7 @@
 #include "frame/command_router.h"
 #include "frame/main_frame.h"
 #include "frame/pixmere_doc.h"
+#include "list/confirm_dialog.h"
 #include "list/list_commands.h"
 #include "list/list_model.h"
 #include "list/pixmere_view.h"
@@ -79,10 +85,51 @@ class ModalAnswers {
 
   QTimer timer_;
   std::deque<Answer> answers_;
-  QWidget* last_ = nullptr;
+  // Cleared when that window goes: the next dialog may be made at the same address.
+  QPointer<QWidget> last_;
   int unexpected_ = 0;
   QStringList seen_;
 };
+
+// Answers: the confirmation with a button, the box ticked or not.
+inline ModalAnswers::Answer Confirmation(int button, bool tick = false) {
+  return [button, tick](QWidget* window) {
+    auto* dialog = qobject_cast<CConfirmDlg*>(window);
+    if (!dialog) {
+      window->close();
+      return;
+    }
+    dialog->checkBox()->setChecked(tick);
+    QPushButton* pressed = button == CConfirmDlg::kYes  ? dialog->yesButton()
+                           : button == CConfirmDlg::kNo ? dialog->noButton()
+                                                        : dialog->cancelButton();
+    QTest::mouseClick(pressed, Qt::LeftButton);
+  };
+}
+
+// An error box: its text is kept, and it is closed with OK.
+inline ModalAnswers::Answer Message(QString& text) {
+  return [&text](QWidget* window) {
+    auto* box = qobject_cast<QMessageBox*>(window);
+    if (!box) {
+      window->close();
+      return;
+    }
+    text = box->text();
+    box->button(QMessageBox::Ok)->click();
+  };
+}
+
+// The popup's items as they read ("-" for a separator), and which of them are enabled.
+inline void ReadMenu(QWidget* popup, QStringList& items, QMap<QString, bool>& enabled) {
+  auto* menu = qobject_cast<QMenu*>(popup);
+  if (!menu) return;
+  for (QAction* action : menu->actions()) {
+    const QString text = action->isSeparator() ? QStringLiteral("-") : action->text();
+    items << text;
+    enabled[text] = action->isEnabled();
+  }
+}
 
 // Clicks the popup's item of that text (mnemonics and key hints aside).
 inline void ChooseMenuItem(QWidget* popup, const QString& text) {

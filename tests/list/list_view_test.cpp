@@ -351,11 +351,7 @@ class ListViewTest : public QObject {
     QMap<QString, bool> enabled;
     ModalAnswers answers;
     answers.Then([&](QWidget* popup) {
-      for (QAction* action : qobject_cast<QMenu*>(popup)->actions()) {
-        const QString text = action->isSeparator() ? QStringLiteral("-") : action->text();
-        items << text;
-        enabled[text] = action->isEnabled();
-      }
+      test::ReadMenu(popup, items, enabled);
       test::ChooseMenuItem(popup, QStringLiteral("Protect"));
     });
     const QPoint at = home.view()->visualRect(home.list().model()->index(0, 0)).center();

@@ -160,11 +160,16 @@ TEST_F(PrefetchWorkerTest, RequestDuringAJobStartsAnotherAndReplacesTheUntakenPi
 }
 
 TEST_F(PrefetchWorkerTest, RequestBeforeStartIsNotLost) {
+  EXPECT_TRUE(worker.IsIdle());
   worker.Request("early");
+  // Not begun yet: not busy, but not idle either, so that a waiter for the decode does not stop.
+  EXPECT_FALSE(worker.IsBusy());
+  EXPECT_FALSE(worker.IsIdle());
   worker.Start();
   loader.Allow(1);
   ASSERT_TRUE(state.WaitCount(2));
   EXPECT_EQ(loader.started(), std::vector<std::string>{"early"});
+  EXPECT_TRUE(worker.IsIdle());
 }
 
 TEST_F(PrefetchWorkerTest, FailedAndThrowingDecodesGiveNoPictureAndTheWorkerGoesOn) {

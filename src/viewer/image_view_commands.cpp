@@ -1,0 +1,277 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <chrono>
+
+#include "base/error_message.h"
+#include "catalogue/catalogue.h"
+#include "commands/command_ids.h"
+#include "frame/main_frame.h"
+#include "frame/pixmere_doc.h"
+#include "list/list_commands.h"
+#include "list/pixmere_view.h"
+#include "pictures/picture.h"
+#include "pictures/wallpaper.h"
+#include "resources/string_table.h"
+#include "settings/settings_keys.h"
+#include "settings/settings_store.h"
+#include "viewer/image_view.h"
+#include "viewer/image_view_menu.h"
+#include "viewer/navigation_scope.h"
+#include "viewer/picture_window.h"
+
+// The image view's commands with their enable and check rules, its keys and its mouse.
+
+namespace pixmere {
+
+using namespace cmd;
+
+namespace {
+
+// The program's steady clock in milliseconds, for the gate of held keys.
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+bool CImageView::Handles(int id) const {
+  switch (id) {
+    case kPrevious:
+    case kNext:
+    case kFirst:
+    case kLast:
+    case kEnlarge:
+    case kReduce:
+    case kHalftone:
+    case kDelete:
+    case kMoveButton:
+    case kMove:
+    case kSetWallpaper:
+    case kSpawnWindow:
+    case kToggleImageMode:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CImageView::UpdateState(int id, CommandState& state) const {
+  if (ended_) {
+    state.enabled = false;
+    return;
+  }
+  const int position = SyncedPosition();
+  switch (id) {
+    case kPrevious:
+      state.enabled = !IsAtFirst(mode_, list_, position);
+      break;
+    case kNext:
+      state.enabled = !IsAtLast(mode_, list_, position);
+      break;
+    case kEnlarge:
+      // Beyond a size an int holds, the picture could be neither laid out nor scrolled.
+      state.enabled = !picture_ || CanEnlarge(picture_->width(), picture_->height(), zoomSteps_);
+      break;
+    case kHalftone:
+      state.enabled = picture_ != nullptr;
+      state.checkable = true;
+      state.checked = picture_ && picture_->halftone();
+      break;
+    case kDelete: {
+      const int entry = catalogue().FindByPath(currentPath_);
+      state.enabled = entry >= 0 && !catalogue().entry(entry).isProtected;
+      break;
+    }
+    case kToggleImageMode:
+      state.checkable = true;
+      state.checked = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void CImageView::Execute(int id) {
+  const HandlerScope scope(*this);
+  if (ended_) return;
+  switch (id) {
+    case kPrevious:
+    case kNext:
+    case kFirst:
+    case kLast:
+      BeginStep();
+      Step(id);
+      break;
+    case kEnlarge:
+      if (picture_ && !CanEnlarge(picture_->width(), picture_->height(), zoomSteps_)) break;
+      ++zoomSteps_;
+      frameFitted_ = false;
+      Repaint();
+      break;
+    case kReduce:
+      // Far below a pixel every size is 0 already.
+      if (zoomSteps_ > -10000) --zoomSteps_;
+      frameFitted_ = false;
+      Repaint();
+      break;
+    case kHalftone:
+      if (!picture_) break;
+      picture_->setHalftone(!picture_->halftone());
+      painter_.Forget();
+      Repaint();
+      break;
+    case kDelete:
+      DeleteShown();
+      break;
+    case kMoveButton:
+      MoveShown(false);
+      break;
+    case kMove:
+      MoveShown(true);
+      break;
+    case kSetWallpaper:
+      SetWallpaper();
+      break;
+    case kSpawnWindow:
+      SpawnWindow();
+      break;
+    case kToggleImageMode:
+      document().CloseImageView();
+      break;
+    default:
+      break;
+  }
+}
+
+void CImageView::RunCommand(int id) {
+  if (!Handles(id)) return;
+  CommandState state;
+  UpdateState(id, state);
+  if (state.enabled) Execute(id);
+}
+
+void CImageView::Step(int id) {
+  Resync();
+  switch (id) {
+    case kPrevious:
+      forward_ = false;
+      if (!IsAtFirst(mode_, list_, currentPosition_)) GoTo(PreviousInScope(mode_, list_, currentPosition_));
+      break;
+    case kNext:
+      forward_ = true;
+      if (!IsAtLast(mode_, list_, currentPosition_)) GoTo(NextInScope(mode_, list_, currentPosition_));
+      break;
+    case kFirst:
+      if (!IsAtFirst(mode_, list_, currentPosition_)) GoTo(FirstInScope(mode_, list_));
+      break;
+    case kLast:
+      if (!IsAtLast(mode_, list_, currentPosition_)) GoTo(LastInScope(mode_, list_));
+      break;
+    default:
+      break;
+  }
+}
+
+void CImageView::SetWallpaper() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int result = pixmere::SetWallpaper(currentPath_, settings_.Get(settings::kWallpaperCommand));
+  QApplication::restoreOverrideCursor();
+  if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
+}
+
+void CImageView::SpawnWindow() {
+  if (!picture_ || !services_.pictureWindows) return;
+  const std::string subject = currentEntry_ >= 0 ? catalogue().entry(currentEntry_).subject : std::string();
+  services_.pictureWindows->Spawn(*picture_, zoom(), subject, WorkAreaOfFrame());
+}
+
+// ---- Keys and mouse ----
+
+void CImageView::keyPressEvent(QKeyEvent* event) {
+  const HandlerScope scope(*this);
+  if (ended_) return;
+  // Keys with Ctrl or Alt belong to the window's accelerators (Alt+Enter is Properties).
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    event->ignore();
+    return;
+  }
+  int step = 0;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      document().CloseImageView();
+      return;
+    case Qt::Key_PageUp:
+    case Qt::Key_Backspace:
+      step = kPrevious;
+      break;
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+      step = kNext;
+      break;
+    case Qt::Key_Home:
+      step = kFirst;
+      break;
+    case Qt::Key_End:
+      step = kLast;
+      break;
+    case Qt::Key_Left:
+      horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      return;
+    case Qt::Key_Right:
+      horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      return;
+    case Qt::Key_Up:
+      verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      return;
+    case Qt::Key_Down:
+      verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      return;
+    default:
+      event->ignore();
+      return;
+  }
+  if (repeatGate_.PiledUp(event->timestamp(), event->isAutoRepeat())) return;
+  repeatGate_.StepStarted(event->timestamp(), NowMs());
+  BeginStep();
+  Step(step);
+  repeatGate_.StepEnded(NowMs());
+}
+
+void CImageView::mouseReleaseEvent(QMouseEvent* event) {
+  const HandlerScope scope(*this);
+  if (ended_ || event->button() != Qt::RightButton) {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    return;
+  }
+  ShowPopupMenu(event->globalPosition().toPoint());
+}
+
+void CImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !ended_) {
+    PostToggleImageMode();
+    return;
+  }
+  QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void CImageView::ShowPopupMenu(const QPoint& globalPosition) {
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("ImageViewMenu"));
+  for (const MenuEntry& entry : ImageViewMenu()) {
+    if (entry.id == 0)
+      menu.addSeparator();
+    else
+      menu.addAction(QString::fromUtf8(entry.text))->setData(entry.id);
+  }
+  UpdateMenuItems(&menu, *this);
+  const QAction* chosen = menu.exec(globalPosition);
+  if (!chosen || !chosen->data().isValid() || ended_) return;
+  RunCommand(chosen->data().toInt());
+}
+
+}  // namespace pixmere

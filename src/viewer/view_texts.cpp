@@ -1,0 +1,29 @@
+#include "viewer/view_texts.h"
+
+#include "list/list_rules.h"
+#include "resources/string_table.h"
+
+namespace pixmere {
+
+std::string ImageTitle(std::string_view applicationTitle, const std::string& path, std::string_view subject) {
+  std::string title(applicationTitle);
+  title += " [";
+  title += ItemLabel(path, false);
+  title += " -- ";
+  title += subject;
+  title += ']';
+  return title;
+}
+
+std::string ImageStatusLine(int ordinal, int total, bool prefetching, const std::string& path,
+                            std::string_view subject) {
+  // Assembled piece by piece rather than through a format: a name or a subject may hold '%'.
+  std::string line = std::to_string(ordinal) + "/" + std::to_string(total) + " ";
+  if (prefetching) line += std::string("(") + LoadString(kStrPrefetching) + "...) ";
+  line += ItemLabel(path, false);
+  line += " -- ";
+  line += subject;
+  return line;
+}
+
+}  // namespace pixmere

@@ -1,0 +1,408 @@
+// The image view driven for real: walking the list with the keys in each of its scopes, decoding
+// ahead and its timing lines, pictures that fail, zoom and the window fitted in a fixed work area,
+// scrolling, drawing, held keys, and a list that changes under the view.
+
+#include <dirent.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <condition_variable>
+#include <mutex>
+
+#include "catalogue/catalogue.h"
+#include "commands/command_ids.h"
+#include "frame/command_router.h"
+#include "settings/settings_keys.h"
+#include "viewer_test_support.h"
+
+using namespace pixmere;
+using pixmere::test::TimingLines;
+using pixmere::test::ViewerHome;
+
+namespace {
+
+// Pictures named a.jpg, b.jpg, ... in name order.
+void Pictures(ViewerHome& home, int count, int width = 40, int height = 30) {
+  for (int i = 0; i < count; ++i)
+    home.Picture(std::string(1, static_cast<char>('a' + i)) + ".jpg", width, height);
+  home.settings().Set(settings::kSortColumn, 0);
+}
+
+Qt::Key KeyOf(QChar c) {
+  switch (c.unicode()) {
+    case 'D':
+      return Qt::Key_PageDown;
+    case 'U':
+      return Qt::Key_PageUp;
+    case 'S':
+      return Qt::Key_Space;
+    case 'B':
+      return Qt::Key_Backspace;
+    case 'H':
+      return Qt::Key_Home;
+    default:
+      return Qt::Key_End;
+  }
+}
+
+QWidget* Pane(CImageView* view) {
+  return view->parentWidget();
+}
+
+// The region a widget's paints covered while this lives.
+class PaintedRegion : public QObject {
+ public:
+  explicit PaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+}  // namespace
+
+class ImageViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theKeysWalkTheScopeOfTheSelection_data() {
+    QTest::addColumn<QList<int>>("selected");
+    // Each step: a key (D PgDn, U PgUp, S Space, B Backspace, H Home, E End), the position
+    // shown afterwards and the status line's count.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("one selected: the whole list")
+        << QList<int>{1} << QStringList{"D 2 3/5", "D 3 4/5", "E 4 5/5", "D 4 5/5",
+                                        "H 0 1/5", "U 0 1/5", "S 1 2/5", "B 0 1/5"};
+    QTest::newRow("three selected: only those")
+        << QList<int>{0, 2, 4} << QStringList{"D 2 2/3", "D 4 3/3", "D 4 3/3", "H 0 1/3",
+                                              "E 4 3/3", "U 2 2/3", "B 0 1/3", "U 0 1/3"};
+  }
+
+  void theKeysWalkTheScopeOfTheSelection() {
+    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, steps);
+    ViewerHome home;
+    Pictures(home, 5);
+    home.StartViewer();
+    home.SelectRows(std::initializer_list<int>{});
+    for (int i = 0; i < selected.size(); ++i)
+      home.Click(selected[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    home.Key(Qt::Key_Return);
+    home.Settle();
+    QVERIFY(home.view());
+    QCOMPARE(home.view()->currentPosition(), selected.front());
+    for (const QString& step : steps) {
+      const QStringList parts = step.split(' ');
+      home.ViewKey(KeyOf(parts[0][0]));
+      QCOMPARE(home.view()->currentPosition(), parts[1].toInt());
+      QVERIFY2(home.Status().startsWith(parts[2] + ' '), qPrintable(step + ": " + home.Status()));
+      // Found by the scan, the pictures have no subject.
+      QCOMPARE(home.frame().windowTitle(),
+               QStringLiteral("Zembrant Image Pixmere [%1.jpg -- ]").arg(QChar('a' + parts[1].toInt())));
+    }
+    // A walk within the selection leaves the selection as it was.
+    if (selected.size() > 1) QCOMPARE(home.list().SelectedCount(), static_cast<int>(selected.size()));
+    // Next and Previous are disabled at their ends.
+    home.ViewKey(Qt::Key_End);
+    QVERIFY(!home.Enabled(cmd::kNext) && home.Enabled(cmd::kPrevious));
+    QVERIFY(home.Run(cmd::kFirst));
+    QVERIFY(!home.Enabled(cmd::kPrevious) && home.Enabled(cmd::kNext));
+  }
+
+  void theNextPictureIsDecodedAheadInTheWalkingDirection() {
+    TimingLines timing;
+    ViewerHome home;
+    Pictures(home, 4, 400, 300);
+    home.StartViewer();
+    home.Open(0);
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_PageUp}) {
+      home.ViewKey(key);
+      home.Settle();
+    }
+    const QStringList shown = timing.Of("shown");
+    QCOMPARE(shown.size(), 5);
+    QStringList walk;
+    for (const QString& line : shown) {
+      walk << TimingLines::Field(line, "position") + ":" + TimingLines::Field(line, "prefetched");
+      QVERIFY(TimingLines::Field(line, "wait").toDouble() >= 0);
+      QVERIFY(!TimingLines::Field(line, "at").isEmpty() && !TimingLines::Field(line, "ms").isEmpty());
+    }
+    // Forward each step takes the worker's picture; turning back, the waiting one is the wrong
+    // one and the picture is decoded here, after which the worker decodes backwards.
+    QCOMPARE(walk, (QStringList{"0:0", "1:1", "2:1", "1:0", "0:1"}));
+    QCOMPARE(TimingLines::Field(shown[2], "path"), QString::fromStdString(home / "c.jpg"));
+    QVERIFY(home.view()->forward());  // turned at the first picture
+  }
+
+  void theStatusLineTellsWhileTheWorkerDecodes() {
+    // The worker's decode waits until the test lets it go (at the latest as the test ends).
+    struct Gate {
+      std::mutex lock;
+      std::condition_variable changed;
+      bool open = false;
+      void Open() {
+        {
+          std::lock_guard<std::mutex> guard(lock);
+          open = true;
+        }
+        changed.notify_all();
+      }
+      void Wait() {
+        std::unique_lock<std::mutex> wait(lock);
+        changed.wait(wait, [this] { return open; });
+      }
+    } gate;
+    ViewerHome home;
+    struct OpenAtTheEnd {
+      Gate& gate;
+      ~OpenAtTheEnd() { gate.Open(); }
+    } openAtTheEnd{gate};  // before the home stops its worker
+    Pictures(home, 3);
+    home.StartViewer([&](const std::string& path) {
+      gate.Wait();
+      return LoadPicture(path, nullptr);
+    });
+    home.Open(0, false);
+    QTRY_VERIFY_WITH_TIMEOUT(home.worker().IsBusy(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(home.Status(), QStringLiteral("1/3 (pre-fetching...) a.jpg -- "), 5000);
+    gate.Open();
+    home.Settle();
+    QCOMPARE(home.Status(), QStringLiteral("1/3 a.jpg -- "));
+  }
+
+  void aPictureThatFailsShowsItsErrorAndTheWalkGoesOn() {
+    ViewerHome home;
+    home.Picture("a.jpg", 400, 300);
+    testing::WriteFile(home / "b.jpg", "not a picture at all");
+    home.Picture("c.jpg", 400, 300);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    home.Open(0);  // the worker fails on b.jpg meanwhile
+    home.ViewKey(Qt::Key_PageDown);
+    home.Settle();
+    CImageView* view = home.view();
+    QVERIFY(!view->picture());
+    const QString error =
+        QStringLiteral("Error loading the file %1").arg(QString::fromStdString(home / "b.jpg"));
+    QCOMPARE(QString::fromStdString(view->errorText()), error);
+    QVERIFY(home.frame().windowTitle().startsWith("Zembrant Image Pixmere [b.jpg -- "));
+    QVERIFY(!home.Enabled(cmd::kHalftone));
+    QVERIFY(home.Run(cmd::kSpawnWindow));
+    QVERIFY(home.pictureWindows()->windows().empty());
+    // Black text on white from (10, 10).
+    const QImage shown = home.Shown();
+    QCOMPARE(shown.pixelColor(3, 3), QColor(Qt::white));
+    QCOMPARE(shown.pixelColor(shown.width() - 3, shown.height() - 3), QColor(Qt::white));
+    int dark = 0;
+    for (int y = 10; y < 30; ++y)
+      for (int x = 10; x < 200; ++x) dark += qGray(shown.pixel(x, y)) < 100 ? 1 : 0;
+    QVERIFY(dark > 20);
+    home.ViewKey(Qt::Key_PageDown);
+    QVERIFY(home.view()->picture());
+    QVERIFY(home.view()->errorText().empty());
+  }
+
+  void zoomRefitsTheWindowInTheWorkArea() {
+    ViewerHome home;  // a work area of 1200 x 900
+    home.Picture("a.jpg", 400, 300);
+    home.Picture("b.jpg", 300, 2000);
+    home.Picture("c.jpg", 3000, 2500);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    home.Open(0);
+    CImageView* view = home.view();
+    CMainFrame& frame = home.frame();
+    // The pane is the scaled picture + 4 by + 2, whatever the window's bars take.
+    QCOMPARE(Pane(view)->size(), QSize(404, 302));
+    test::RunPosted();
+    QVERIFY(!view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible());
+    home.ViewKey(Qt::Key_Plus);
+    QCOMPARE(view->Scaled()->width, 440);
+    QCOMPARE(Pane(view)->size(), QSize(444, 332));
+    home.ViewKey(Qt::Key_Minus);
+    QCOMPARE(view->zoom(), 1.0);
+    QCOMPARE(Pane(view)->size(), QSize(404, 302));
+
+    // Taller than the work area: the work area less 5, and room for the vertical bar.
+    home.ViewKey(Qt::Key_PageDown);
+    test::RunPosted();  // the scroll bars show and hide from the event loop
+    const int extent =
+        view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
+    QCOMPARE(frame.frameGeometry().height(), 895);
+    QCOMPARE(Pane(view)->width(), 304 + extent);
+    QVERIFY(view->verticalScrollBar()->isVisible() && !view->horizontalScrollBar()->isVisible());
+    home.ViewKey(Qt::Key_Down);
+    QCOMPARE(view->verticalScrollBar()->value(), 30);
+
+    // Larger both ways: the whole work area less 5, scrolled by 30 pixels a line.
+    home.ViewKey(Qt::Key_PageDown);
+    test::RunPosted();
+    QCOMPARE(frame.frameGeometry().size(), QSize(1195, 895));
+    QVERIFY(view->verticalScrollBar()->isVisible() && view->horizontalScrollBar()->isVisible());
+    home.ViewKey(Qt::Key_Right);
+    home.ViewKey(Qt::Key_Right);
+    QCOMPARE(view->horizontalScrollBar()->value(), 60);
+    // Each new picture starts at the top left, painted whole (nothing of the old one scrolled in).
+    test::RunPosted();
+    PaintedRegion painted(*view->viewport());
+    home.ViewKey(Qt::Key_PageUp);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    test::RunPosted();
+    QCOMPARE(painted.region, QRegion(view->viewport()->rect()));
+  }
+
+  void aWindowFittedOffTheWorkAreaMovesBackWithThePointerOverItsButton() {
+    ViewerHome home;
+    home.Picture("a.jpg", 400, 300);
+    home.Picture("b.jpg", 900, 700);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    home.Open(0);
+    CMainFrame& frame = home.frame();
+    frame.move(600, 400);
+    test::RunPosted();
+    CImageView* view = home.view();
+    auto* next = qobject_cast<QToolButton*>(
+        frame.FindMainToolBar()->widgetForAction(frame.router().Action(cmd::kNext)));
+    QVERIFY(next);
+    const QPoint over = next->mapToGlobal(next->rect().center());
+    QCursor::setPos(over);
+    const QPoint offset = over - view->mapToGlobal(QPoint(0, 0));
+    QTest::mouseClick(next, Qt::LeftButton);
+    home.Settle();
+    QCOMPARE(view->currentPosition(), 1);
+    QCOMPARE(frame.frameGeometry().topLeft(), QPoint(5, 5));
+    QCOMPARE(QCursor::pos() - view->mapToGlobal(QPoint(0, 0)), offset);
+  }
+
+  void enlargingStopsBeforeTheSizePassesAnInteger() {
+    ViewerHome home;
+    home.Picture("a.jpg", 1000, 10);
+    home.StartViewer();
+    home.Open(0);
+    int steps = 0;
+    while (home.Enabled(cmd::kEnlarge) && steps < 400) {
+      QVERIFY(home.Run(cmd::kEnlarge));
+      ++steps;
+    }
+    QVERIFY(steps < 400);
+    QVERIFY(home.view()->Scaled().has_value());
+    QVERIFY(1000.0 * home.view()->zoom() * 1.1 >= 2147483648.0);
+    // Still drawn and scrolled without harm, and Reduce comes back.
+    home.Settle();
+    home.ViewKey(Qt::Key_End);
+    QVERIFY(home.Enabled(cmd::kReduce));
+    QVERIFY(home.Run(cmd::kReduce));
+    QVERIFY(home.Enabled(cmd::kEnlarge));
+  }
+
+  void drawingStretchesAsTheHalftoneFlagSays() {
+    ViewerHome home;
+    // Left half black, right half white, at 2.14 times its size: nearest neighbour keeps the
+    // two, smooth scaling blends them at the edge.
+    home.ExactPicture("a.bmp", 20, 10,
+                      [](int x, int) { return x < 10 ? qRgb(0, 0, 0) : qRgb(255, 255, 255); });
+    home.StartViewer();
+    home.Open(0);
+    for (int i = 0; i < 8; ++i) home.ViewKey(Qt::Key_Plus);
+    QCOMPARE(home.view()->Scaled()->width, 42);
+    const auto greysInRow = [&] {
+      const QImage shown = home.Shown();
+      int greys = 0;
+      for (int x = 0; x < 42; ++x) {
+        const int g = qGray(shown.pixel(x, 5));
+        greys += (g > 20 && g < 235) ? 1 : 0;
+      }
+      return greys;
+    };
+    QVERIFY(!home.Checked(cmd::kHalftone));
+    QCOMPARE(greysInRow(), 0);
+    // White in the window beyond the picture.
+    QCOMPARE(home.Shown().pixelColor(100, 5), QColor(Qt::white));
+    QCOMPARE(home.Shown().pixelColor(10, 40), QColor(Qt::white));
+    home.ViewKey(Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(home.Checked(cmd::kHalftone));
+    QVERIFY(greysInRow() > 0);
+    QCOMPARE(home.settings().Get(settings::kHalftone), 0);  // the setting stays; the next picture takes it
+  }
+
+  void theHalftoneSettingIsTakenByEveryPictureShown() {
+    ViewerHome home;
+    Pictures(home, 2);
+    home.settings().Set(settings::kHalftone, 1);
+    home.StartViewer();
+    home.Open(0);
+    QVERIFY(home.view()->picture()->halftone());
+    home.ViewKey(Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(!home.view()->picture()->halftone());
+    home.ViewKey(Qt::Key_PageDown);
+    QVERIFY(home.view()->picture()->halftone());
+  }
+
+  void repeatsPiledUpWhileAPictureDecodedCountAsThatStep() {
+    ViewerHome home;
+    Pictures(home, 6, 1600, 1200);
+    // A worker that never has the picture: every step decodes here.
+    home.StartViewer([](const std::string&) { return std::unique_ptr<Picture>(); });
+    home.Open(0);
+    CImageView* view = home.view();
+    const auto press = [&](ulong time, bool repeat) {
+      QKeyEvent event(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), repeat);
+      event.setTimestamp(time);
+      QApplication::sendEvent(view, &event);
+    };
+    press(100000, false);
+    QCOMPARE(view->currentPosition(), 1);
+    // Stamped 1 and 2 ms after the press, while the picture decoded: dropped.
+    press(100001, true);
+    press(100002, true);
+    QCOMPARE(view->currentPosition(), 1);
+    // Made long after the step: it steps.
+    press(200000, true);
+    QCOMPARE(view->currentPosition(), 2);
+    // A key pressed anew always steps.
+    press(200001, false);
+    QCOMPARE(view->currentPosition(), 3);
+  }
+
+  void aListThatChangesUnderTheViewNeverLosesThePictureShown() {
+    ViewerHome home;
+    Pictures(home, 3);
+    home.StartViewer();
+    home.Open(1);
+    CImageView* view = home.view();
+    // The newsreader announces a picture that sorts in before the one shown.
+    const int added = home.catalogue().AddFile(home.Picture("aa.jpg"));
+    QVERIFY(added >= 0);
+    QCOMPARE(home.list().AddEntry(added, false), 1);
+    home.frame().document().PrefetchStateChanged();
+    QVERIFY(home.Status().startsWith("3/4 b.jpg"));
+    home.ViewKey(Qt::Key_PageDown);
+    QCOMPARE(view->currentPath(), home / "c.jpg");
+    // The newsreader asks for a picture: ShowAt; a position the list does not have does nothing.
+    view->ShowAt(1);
+    QCOMPARE(view->currentPath(), home / "aa.jpg");
+    view->ShowAt(9);
+    QCOMPARE(view->currentPath(), home / "aa.jpg");
+    // Items taken away behind the view's back: positions past the end are clamped.
+    home.ViewKey(Qt::Key_End);
+    home.list().RemoveItem(3);
+    home.list().RemoveItem(2);
+    home.frame().document().PrefetchStateChanged();
+    QVERIFY(home.Status().startsWith("2/2 "));
+    home.ViewKey(Qt::Key_PageUp);
+    QCOMPARE(view->currentPosition(), 0);
+    QCOMPARE(view->currentPath(), home / "a.jpg");
+  }
+};
+
+QTEST_MAIN(ImageViewTest)
+#include "image_view_test.moc"
