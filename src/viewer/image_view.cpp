@@ -103,11 +103,13 @@ bool CImageView::slideShowRunning() const {
 // ---- Showing ----
 
 void CImageView::ShowEntry(int entryIndex, int oldPosition) {
-  // 1. Back to the top left, without a paint in between.
-  setUpdatesEnabled(false);
+  // 1. Back to the top left, without a paint in between: the old picture is not scrolled, nor
+  // the view marked for a paint that the status text's immediate paint would carry out with the
+  // old picture (the new one is painted whole anyway).
+  resettingScroll_ = true;
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
-  setUpdatesEnabled(true);
+  resettingScroll_ = false;
   // 2. The list follows, so that it shows the last picture seen when image mode ends.
   if (!holdSelection_) FollowTo(oldPosition);
   // 3.
@@ -145,7 +147,7 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
   }
   // 9.
   PrefetchNext();
-  shownPending_ = TimingEnabled();
+  if (TimingEnabled()) shownPending_ = ShownStep{currentPosition_, prefetched_, stepStart_, currentPath_};
 }
 
 void CImageView::FollowTo(int oldPosition) {

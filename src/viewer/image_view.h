@@ -187,10 +187,20 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   // tick meanwhile must not hand the next picture to a recent target.
   bool holdSelection_ = false;
 
+  bool resettingScroll_ = false;  // a new picture starts at the top left, unscrolled
   KeyRepeatGate repeatGate_;
   std::chrono::steady_clock::time_point stepStart_;
-  bool shownPending_ = false;
   bool prefetched_ = false;
+  // The step whose picture the next paint shows, as it was when the step had shown it: a paint
+  // that comes while the following step is under way (the status bar paints at once) is still
+  // the paint of this one.
+  struct ShownStep {
+    int position = 0;
+    bool prefetched = false;
+    std::chrono::steady_clock::time_point start;
+    std::string path;
+  };
+  std::optional<ShownStep> shownPending_;
 };
 
 }  // namespace pixmere

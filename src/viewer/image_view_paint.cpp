@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <cstdio>
+#include <utility>
 
 #include "base/timing.h"
 #include "frame/main_frame.h"
@@ -120,7 +121,7 @@ void CImageView::resizeEvent(QResizeEvent* event) {
 
 void CImageView::scrollContentsBy(int dx, int dy) {
   // What stays in sight is moved, and only the strip that comes in is painted.
-  viewport()->scroll(dx, dy);
+  if (!resettingScroll_) viewport()->scroll(dx, dy);
 }
 
 void CImageView::paintEvent(QPaintEvent* event) {
@@ -150,14 +151,14 @@ void CImageView::paintEvent(QPaintEvent* event) {
   painter.end();
 
   if (shownPending_) {
-    shownPending_ = false;
+    const ShownStep step = *std::exchange(shownPending_, std::nullopt);
     if (TimingEnabled()) {
       const double wait =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart_).count();
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - step.start).count();
       char fields[96];
-      std::snprintf(fields, sizeof fields, "position=%d prefetched=%d wait=%.1f path=", currentPosition_,
-                    prefetched_ ? 1 : 0, wait);
-      TimingLine("shown", std::string(fields) + currentPath_);
+      std::snprintf(fields, sizeof fields, "position=%d prefetched=%d wait=%.1f path=", step.position,
+                    step.prefetched ? 1 : 0, wait);
+      TimingLine("shown", std::string(fields) + step.path);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +53,19 @@ Qt::Key KeyOf(QChar c) {
 QWidget* Pane(CImageView* view) {
   return view->parentWidget();
 }
+
+// The region a widget's paints covered while this lives.
+class PaintedRegion : public QObject {
+ public:
+  explicit PaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -236,9 +250,13 @@ class ImageViewTest : public QObject {
     home.ViewKey(Qt::Key_Right);
     home.ViewKey(Qt::Key_Right);
     QCOMPARE(view->horizontalScrollBar()->value(), 60);
-    // Each new picture starts at the top left.
+    // Each new picture starts at the top left, painted whole (nothing of the old one scrolled in).
+    test::RunPosted();
+    PaintedRegion painted(*view->viewport());
     home.ViewKey(Qt::Key_PageUp);
     QCOMPARE(view->verticalScrollBar()->value(), 0);
+    test::RunPosted();
+    QCOMPARE(painted.region, QRegion(view->viewport()->rect()));
   }
 
   void aWindowFittedOffTheWorkAreaMovesBackWithThePointerOverItsButton() {

@@ -6,3 +6,5 @@ pixmere_add_ui_test(viewer_removal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/remova
                     ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
 pixmere_add_ui_test(viewer_slide_show_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/slide_show_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
+pixmere_add_ui_test(viewer_picture_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_window_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
