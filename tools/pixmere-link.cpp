@@ -1,8 +1,5 @@
-// pixmere-link: talks to the running browser through its socket.
-//   pixmere-link 1001       sends a window command (a decimal number)
-//   pixmere-link raise      asks the browser to come to the front
-//   pixmere-link --where    prints the program directory (where images.txt and the link files are)
-// Exit 0 when done, 1 when no browser of this user's is listening, 2 for bad usage.
+// pixmere-link: talks to the running browser through its socket, for the newsreader and scripts.
+// See --help.
 
 #include <cstdio>
 #include <cstring>
@@ -13,8 +10,23 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: pixmere-link COMMAND-NUMBER | raise | --where | --help\n"
+    "Tells the running Image Pixmere something, as the newsreader Tidewell does.\n"
+    "\n"
+    "  COMMAND-NUMBER  a window command: 1001 new pictures are listed in add.txt, 1002 show the\n"
+    "                  picture named in view.txt, 1003 the decode queue counts in counts.txt\n"
+    "                  changed, 1004 the percentage in progress.txt changed; or any menu\n"
+    "                  command's number\n"
+    "  raise           brings the browser's window to the front\n"
+    "  --where         prints the program directory, where images.txt and the link files are\n"
+    "  --help          shows this text\n"
+    "\n"
+    "Exit status: 0 delivered, 1 no browser of this user's is running (or it does not answer),\n"
+    "2 bad usage.\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: pixmere-link COMMAND-NUMBER | raise | --where\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -32,6 +44,10 @@ bool IsCommandNumber(const char* text) {
 int main(int argc, char** argv) {
   if (argc != 2) return Usage();
   const std::string argument = argv[1];
+  if (argument == "--help" || argument == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argument == "--where") {
     std::printf("%s\n", pixmere::ProgramDirectory().c_str());
     return 0;

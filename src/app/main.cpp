@@ -3,16 +3,45 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <ctime>
 
+#include "app/command_line.h"
 #include "app/pixmere_app.h"
+#include "base/file_helpers.h"
 #include "link/link_socket_path.h"
+#include "link/open_request.h"
 #include "resources/resources_init.h"
 
 int main(int argc, char** argv) {
+  const pixmere::BrowserArguments arguments = pixmere::ParseBrowserArguments(argc, argv);
+  if (!arguments.error.empty()) {
+    std::fprintf(stderr, "pixmere: %s\nusage: pixmere [PICTURE]\n", arguments.error.c_str());
+    return 2;
+  }
+  // A picture opened from the desktop takes the road of a newsreader's request: announced in
+  // add.txt and named in view.txt, for whichever copy ends up running to show. Nothing is
+  // written for a file that is no picture.
+  const bool opening = !arguments.file.empty();
+  if (opening) {
+    const std::string path = pixmere::AbsoluteNormalPath(arguments.file);
+    std::string problem =
+        path.empty() ? "the current directory cannot be had" : pixmere::PictureFileProblem(path);
+    if (problem.empty()) {
+      const pixmere::OpenRequest request = pixmere::PrepareOpenRequest(
+          path, pixmere::ProgramDirectory(), static_cast<int64_t>(std::time(nullptr)));
+      if (!request.ok) problem = request.message;
+    }
+    if (!problem.empty()) {
+      std::fprintf(stderr, "pixmere: %s: %s\n", arguments.file.c_str(), problem.c_str());
+      return 1;
+    }
+  }
+
   // Before anything else, and without the window system: a second start only asks the running
-  // copy to come to the front and ends, touching neither the settings nor the catalogue.
+  // copy to come to the front (or to show the picture) and ends, touching neither the settings
+  // nor the catalogue.
   pixmere::SingleInstance instance;
-  const auto outcome = instance.Claim("raise");
+  const auto outcome = instance.Claim(opening ? "open" : "raise");
   if (outcome == pixmere::SingleInstance::Outcome::kForwarded) return 0;
   if (outcome == pixmere::SingleInstance::Outcome::kBusy) {
     std::fprintf(stderr, "Image Pixmere is already running but does not answer.\n");
@@ -31,7 +60,8 @@ int main(int argc, char** argv) {
   pixmere::InitResources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pixmere/pixmere.png")));
 
-  pixmere::CPixmereApp app(outcome == pixmere::SingleInstance::Outcome::kListening ? &instance : nullptr);
+  pixmere::CPixmereApp app(outcome == pixmere::SingleInstance::Outcome::kListening ? &instance : nullptr,
+                           opening);
   if (!app.InitInstance()) return app.ExitInstance(1);
   const int code = QApplication::exec();
   return app.ExitInstance(code);

@@ -19,6 +19,7 @@
 #include "frame/pixmere_doc.h"
 #include "link/link_socket.h"
 #include "link/link_socket_path.h"
+#include "link/newsreader_link.h"
 #include "link/socket_commands.h"
 #include "list/list_commands.h"
 #include "list/pixmere_view.h"
@@ -32,7 +33,8 @@
 
 namespace pixmere {
 
-CPixmereApp::CPixmereApp(SingleInstance* instance) : instance_(instance) {}
+CPixmereApp::CPixmereApp(SingleInstance* instance, bool showOpenedPicture)
+    : instance_(instance), showOpenedPicture_(showOpenedPicture) {}
 
 CPixmereApp::~CPixmereApp() {
   frame_.reset();
@@ -63,6 +65,9 @@ bool CPixmereApp::InitInstance() {
   auto* list = new CPixmereView(*frame_, *settings_);
   frame_->SetListView(list, &list->commands());
   list->OnInitialUpdate();
+  // The newsreader's commands reach the link through the frame's route.
+  link_ = new CNewsreaderLink(*frame_, *list, *settings_, frame_.get());
+  frame_->SetNewsreaderLink(link_);
 
   // Made here for the image view to hold on to; started last, once the window is up. It reports
   // on its own thread; the status line is rebuilt on this one. The application outlives the
@@ -91,6 +96,10 @@ bool CPixmereApp::InitInstance() {
   frame_->repaint();
   frame_->setWindowTitle(QString::fromUtf8(LoadString(kStrMainCaption)));
   frame_->PostCommand(cmd::kRefresh);
+  // After the first Refresh, which is posted before it.
+  if (showOpenedPicture_)
+    QMetaObject::invokeMethod(
+        link_, [this] { link_->ShowRequestedImage(true); }, Qt::QueuedConnection);
 
   reportReady_ = std::getenv("PIXMERE_REPORT_READY") != nullptr;
   if (reportReady_) QTimer::singleShot(0, this, &CPixmereApp::ReportReady);
@@ -122,13 +131,25 @@ void CPixmereApp::StartListening() {
       std::fflush(stdout);
     }
   });
-  // The commands run from the queue, which keeps a burst of them from nesting dialogs.
+  // The commands run from the queue, which keeps a burst of them from nesting dialogs, and holds
+  // them while the newsreader link waits for a file, so that they keep their order.
   commands_ = new SocketCommandQueue(
-      listener_,
-      [this](int id) {
-        if (frame_) frame_->OnCommand(id);
-      },
-      this);
+      listener_, [this](int id) { RunSocketCommand(id); }, this);
+  connect(link_, &CNewsreaderLink::busyChanged, commands_, [this](bool busy) {
+    if (busy)
+      commands_->Hold();
+    else
+      commands_->Release();
+  });
+}
+
+void CPixmereApp::RunSocketCommand(int id) {
+  if (!frame_ || !link_) return;
+  if (id == LinkListener::kOpenRequest) {
+    link_->ShowRequestedImage(true);
+    return;
+  }
+  frame_->OnCommand(id);
 }
 
 void CPixmereApp::ReportReady() {
@@ -152,6 +173,8 @@ int CPixmereApp::ExitInstance(int exitCode) {
   SetErrorMessageOwner(nullptr);
   delete idle_;
   idle_ = nullptr;
+  if (frame_) frame_->SetNewsreaderLink(nullptr);
+  link_ = nullptr;
   frame_.reset();
   if (listener_) listener_->Close();
   if (instance_) instance_->RemoveSocketFile();

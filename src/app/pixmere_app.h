@@ -8,6 +8,7 @@
 namespace pixmere {
 
 class CMainFrame;
+class CNewsreaderLink;
 class IdleDriver;
 class LinkListener;
 class PrefetchWorker;
@@ -26,7 +27,9 @@ class CPixmereApp : public QObject, public CommandTarget {
 
  public:
   // instance: this process's claim on the browser's socket (listening), or null to run without.
-  explicit CPixmereApp(SingleInstance* instance);
+  // showOpenedPicture: the program was started to show a picture opened from the desktop, which
+  // waits in view.txt; it is shown after the first Refresh even with "No Auto Display" on.
+  explicit CPixmereApp(SingleInstance* instance, bool showOpenedPicture = false);
   ~CPixmereApp() override;
 
   // Start-up; false ends the process.
@@ -39,6 +42,7 @@ class CPixmereApp : public QObject, public CommandTarget {
   int32_t previousBuild() const { return previousBuild_; }
   CMainFrame* mainFrame() const { return frame_.get(); }
   PrefetchWorker* prefetchWorker() const { return prefetch_.get(); }
+  CNewsreaderLink* newsreaderLink() const { return link_; }
 
   // One idle pass: the active document's idle work; true when it wants another pass.
   bool OnIdle(int count);
@@ -53,11 +57,16 @@ class CPixmereApp : public QObject, public CommandTarget {
   void ReportReady();
   void StartListening();
 
+  // A socket command: the link's "open", or a window command for the frame.
+  void RunSocketCommand(int id);
+
   SingleInstance* instance_;
+  bool showOpenedPicture_;
   std::unique_ptr<RegistryHive> hive_;
   std::unique_ptr<SettingsStore> settings_;
   int32_t previousBuild_ = 0;
   std::unique_ptr<CMainFrame> frame_;
+  CNewsreaderLink* link_ = nullptr;  // a child of the frame
   LinkListener* listener_ = nullptr;
   SocketCommandQueue* commands_ = nullptr;
   TerminationSignals* signals_ = nullptr;

@@ -18,7 +18,6 @@ namespace pixmere {
 
 namespace {
 
-constexpr int kAttempts = 10;
 // More than this after the saved lines (a newsreader that announced for hours meanwhile) is not
 // moved to the front: the file is left whole, and its saved lines come back as refused duplicates.
 constexpr uint64_t kMostMoved = uint64_t{64} << 20;
@@ -67,8 +66,9 @@ bool WriteAt(int fd, const char* from, size_t size, uint64_t at) {
   return true;
 }
 
-Attempt ReadAddFileOnce(Catalogue& catalogue, AddFileResult& result) {
-  LockedFile file = LockedFile::Open(catalogue.addFilePath(), O_RDONLY);
+Attempt ReadAddFileAttempt(Catalogue& catalogue, AddFileResult& result) {
+  // Never through a link put in its place: a link counts as no regular file.
+  LockedFile file = LockedFile::Open(catalogue.addFilePath(), O_RDONLY | O_NOFOLLOW);
   if (!file.isOpen()) {
     if (file.error() == LockedFile::Error::kMissing) return Attempt::kMissing;
     return file.error() == LockedFile::Error::kNotRegular ? Attempt::kRefused : Attempt::kFailed;
@@ -120,32 +120,45 @@ Attempt ReadAddFileOnce(Catalogue& catalogue, AddFileResult& result) {
 
 }  // namespace
 
-AddFileResult ReadAddFile(Catalogue& catalogue) {
+AddFileResult ReadAddFileOnce(Catalogue& catalogue) {
   AddFileResult result;
   if (!FileExists(catalogue.addFilePath())) return result;
   if (catalogue.addFileProgress().saved > 0) CutSavedLines(catalogue);
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    result.attempts = attempt;
-    const Attempt outcome = ReadAddFileOnce(catalogue, result);
-    if (outcome == Attempt::kDone) {
+  result.attempts = 1;
+  switch (ReadAddFileAttempt(catalogue, result)) {
+    case Attempt::kDone:
       result.status = kAddFileTaken;
-      return result;
-    }
-    if (outcome == Attempt::kMissing) {  // the newsreader removed it meanwhile: nothing to take
-      result.status = kAddFileMissing;
-      return result;
-    }
-    if (outcome == Attempt::kRefused) {  // no waiting makes a FIFO a file
-      result.notRegularFile = true;
       break;
-    }
+    case Attempt::kMissing:  // the newsreader removed it meanwhile: nothing to take
+      result.status = kAddFileMissing;
+      break;
+    case Attempt::kRefused:  // no waiting makes a FIFO a file
+      result.notRegularFile = true;
+      result.status = kAddFileFailed;
+      break;
+    case Attempt::kFailed:
+      result.status = kAddFileFailed;
+      break;
+  }
+  return result;
+}
+
+AddFileResult ReadAddFile(Catalogue& catalogue) {
+  AddFileResult result;
+  for (int attempt = 1; attempt <= kAddFileAttempts; ++attempt) {
+    AddFileResult once = ReadAddFileOnce(catalogue);
+    if (once.attempts == 0) return result;  // no file (any more): nothing to take
+    result.status = once.status;
+    result.notRegularFile = once.notRegularFile;
+    result.attempts = attempt;
+    result.newEntries.insert(result.newEntries.end(), once.newEntries.begin(), once.newEntries.end());
+    if (once.status != kAddFileFailed || once.notRegularFile) break;
     // Each failure is followed by its wait, the last one included, as the newsreader expects.
     if (catalogue.waitBeforeRetry)
       catalogue.waitBeforeRetry();
     else
       std::this_thread::sleep_for(std::chrono::seconds(1));
   }
-  result.status = kAddFileFailed;
   return result;
 }
 

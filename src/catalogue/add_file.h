@@ -49,12 +49,21 @@ struct AddFileProgress {
   uint64_t savedHash = kEmptyHash;
 };
 
+// How many times add.txt is tried before the newsreader is taken to hold it for good.
+inline constexpr int kAddFileAttempts = 10;
+
 // Reads the lines of add.txt the catalogue does not hold yet: every line goes to AddRecordLine,
 // every new entry sets dirty. An attempt that cannot open or read the file waits
 // (catalogue.waitBeforeRetry, one second unless set) and starts again, at most 10 attempts; a
 // file that is no regular file fails at once. add.txt itself is not changed, except that lines
 // an earlier save holds are cut first.
 AddFileResult ReadAddFile(Catalogue& catalogue);
+
+// One attempt of ReadAddFile, for a caller that waits between attempts in its own way (the
+// window waits on a timer, so that it goes on painting): attempts is 0 when there is no add.txt
+// (nothing to do), else 1; kAddFileFailed with notRegularFile means no further attempt can help.
+// add.txt is never read through a symbolic link put in its place: that counts as no regular file.
+AddFileResult ReadAddFileOnce(Catalogue& catalogue);
 
 // Cuts from the front of add.txt the lines whose records images.txt holds (AddFileProgress::saved),
 // under the newsreader's lock, keeping what follows them; called by SaveCatalogue after its

@@ -28,6 +28,9 @@ LockedFile OpenLinkFileForWriting(const std::string& path, int flags, const Link
         result = {LinkWrite::kFailed, EINVAL};
         return {};
       }
+      // The browser took the file away (a request it read) while this open waited for its
+      // lock: what would be written here would go with it, unread. The name is made anew.
+      if (info.st_nlink == 0 && attempt < attempts) continue;
       result = {LinkWrite::kWritten, 0};
       return file;
     }

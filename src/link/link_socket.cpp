@@ -1,6 +1,7 @@
 #include "link/link_socket.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,8 +61,33 @@ void LinkListener::Close() {
   listenFd_ = -1;
 }
 
+bool LinkListener::MakeRoom() {
+  if (connections_.size() < kMaxConnections) return true;
+  // The oldest that has said nothing yet and has nothing on its way: held open for no purpose.
+  for (auto at = connections_.begin(); at != connections_.end(); ++at) {
+    int waiting = 0;
+    if (!(*at)->unread.empty() || ::ioctl((*at)->fd, FIONREAD, &waiting) != 0 || waiting > 0) continue;
+    connections_.erase(at);
+    return true;
+  }
+  return false;
+}
+
+void LinkListener::Ended() {
+  if (!acceptNotifier_ || acceptNotifier_->isEnabled()) return;
+  acceptNotifier_->setEnabled(true);
+  // Accepted from the event loop, not from inside the connection's own reading.
+  QMetaObject::invokeMethod(this, &LinkListener::Accept, Qt::QueuedConnection);
+}
+
 void LinkListener::Accept() {
+  if (listenFd_ < 0) return;
   for (;;) {
+    if (!MakeRoom()) {
+      // Every connection held has lines to give: the next ones wait in the kernel's queue.
+      acceptNotifier_->setEnabled(false);
+      return;
+    }
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -90,6 +116,7 @@ void LinkListener::ReadAndForget(Connection* connection) {
   const auto at = std::find_if(connections_.begin(), connections_.end(),
                                [&](const std::unique_ptr<Connection>& c) { return c.get() == connection; });
   if (at != connections_.end()) connections_.erase(at);
+  Ended();
 }
 
 bool LinkListener::Read(Connection& connection) {
@@ -130,6 +157,7 @@ void LinkListener::Resume() {
       ++i;
     } else {
       connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
+      Ended();
     }
   }
 }
@@ -137,6 +165,10 @@ void LinkListener::Resume() {
 void LinkListener::HandleLine(const QByteArray& line) {
   if (line == "raise") {
     emit raiseRequested();
+    return;
+  }
+  if (line == "open") {
+    emit commandReceived(kOpenRequest);
     return;
   }
   if (line.isEmpty() || line.size() > 9) return;

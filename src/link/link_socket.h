@@ -10,10 +10,13 @@ class QSocketNotifier;
 // The browser's end of its socket: accepts the connections of the newsreader, pixmere-link and a
 // second start, and turns their lines into requests. A peer running as another user is dropped
 // before anything it sent is read. Lines are ASCII ending in LF: a decimal number is a window
-// command, "raise" asks for the window to come to the front, anything else is ignored. Each
-// connection holds at most kReadAhead bytes here; the rest waits in the kernel, so a sender
-// faster than the browser is made to wait rather than fill its memory. Owned by the
-// application; GUI thread only.
+// command, "raise" asks for the window to come to the front, "open" asks for the picture named
+// in view.txt to be shown even where the newsreader's requests are not (a picture the user opened
+// from the desktop), anything else is ignored. Each connection holds at most kReadAhead bytes
+// here; the rest waits in the kernel, so a sender faster than the browser is made to wait rather
+// than fill its memory. At most kMaxConnections are held at once: a new one takes the place of the
+// oldest that has nothing to say, and while every one has, the rest wait in the kernel's queue of
+// the socket. Owned by the application; GUI thread only.
 
 namespace pixmere {
 
@@ -42,6 +45,11 @@ class LinkListener : public QObject {
   // A line longer than this without its LF ends the connection.
   static constexpr int kMaxLineLength = 256;
   static constexpr size_t kReadAhead = 4096;
+  static constexpr size_t kMaxConnections = 64;
+  // The command "open" stands for: no line of digits gives it.
+  static constexpr int kOpenRequest = -1;
+
+  size_t connectionCount() const { return connections_.size(); }
 
  signals:
   void raiseRequested();
@@ -54,6 +62,10 @@ class LinkListener : public QObject {
   // Takes the connection's lines while not paused; false when it has ended (and is closed).
   bool Read(Connection& connection);
   void ReadAndForget(Connection* connection);
+  // Makes room for one more connection: false when every one held has something to say.
+  bool MakeRoom();
+  // A connection has ended: one waiting in the kernel's queue may come in.
+  void Ended();
 
   int listenFd_ = -1;
   QSocketNotifier* acceptNotifier_ = nullptr;

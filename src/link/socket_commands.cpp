@@ -45,7 +45,17 @@ void SocketCommandQueue::ScheduleDrain() {
   QMetaObject::invokeMethod(this, &SocketCommandQueue::Drain, Qt::QueuedConnection);
 }
 
+void SocketCommandQueue::Hold() {
+  ++holds_;
+}
+
+void SocketCommandQueue::Release() {
+  if (holds_ == 0) return;
+  if (--holds_ == 0 && !pending_.empty()) ScheduleDrain();
+}
+
 bool SocketCommandQueue::MayStartNow() const {
+  if (holds_ > 0) return false;
   if (running_.empty()) return true;
   if (running_.size() > 1) return false;
   // Inside the running command: only when it waits in a dialog of its own, not in whatever else
@@ -60,7 +70,8 @@ void SocketCommandQueue::Drain() {
   // painting, the socket) before the rest.
   const auto until = std::chrono::steady_clock::now() + kSlice;
   while (!pending_.empty() && std::chrono::steady_clock::now() < until) {
-    if (!MayStartNow()) return;  // the command running now drains again when it returns
+    // The command running now drains again when it returns, a holder when it lets go.
+    if (!MayStartNow()) return;
     const int id = pending_.front();
     pending_.pop_front();
     if (holdingBack_ && pending_.size() <= kCapacity / 2) {

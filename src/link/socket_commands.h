@@ -17,6 +17,9 @@ class QWidget;
 //  - a command never starts while another command of the socket runs, unless that one waits in a
 //    dialog it opened itself, and then only one level deep: the commands that open no dialog go
 //    on running under a dialog, in their order, but a second box stops them until it closes.
+//  - while whoever carries the commands out holds the queue (Hold), nothing starts: a command that
+//    goes on waiting after it returned (the newsreader link retrying a file on a timer) keeps the
+//    ones after it waiting, so that they still run in the order they came.
 // Commands held back wait here, at most kCapacity of them; beyond that the queue stops the
 // listener from reading, and the rest wait in the socket until there is room again. Owned by the
 // application; GUI thread only.
@@ -38,6 +41,12 @@ class SocketCommandQueue : public QObject {
   SocketCommandQueue(LinkListener* listener, Run run, QObject* parent = nullptr);
 
   size_t pending() const { return pending_.size(); }
+
+  // Holds the commands back until as many Release calls have come; Release lets them go on from
+  // the event loop.
+  void Hold();
+  void Release();
+  bool held() const { return holds_ > 0; }
   static constexpr size_t kCapacity = 256;
   // How long commands run one after another before the event loop has its turn.
   static constexpr std::chrono::milliseconds kSlice{10};
@@ -55,6 +64,7 @@ class SocketCommandQueue : public QObject {
   std::vector<QPointer<QWidget>> running_;
   bool drainPosted_ = false;
   bool holdingBack_ = false;
+  int holds_ = 0;
 };
 
 }  // namespace pixmere

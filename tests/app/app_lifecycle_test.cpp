@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 
 #include "../catalogue/temp_files.h"
 #include "../frame/frame_test_support.h"
@@ -20,6 +22,7 @@
 #include "frame/main_frame.h"
 #include "frame/toolbar_manager.h"
 #include "link/link_socket_path.h"
+#include "link/newsreader_link.h"
 #include "list/pixmere_view.h"
 #include "pictures/picture.h"
 #include "pictures/prefetch_worker.h"
@@ -152,6 +155,64 @@ class AppLifecycleTest : public QObject {
     QCOMPARE(watch.mostOpen, 1);
     QCOMPARE(list.executed.back(), cmd::kLast);
 
+    app.mainFrame()->router().SetActiveView(nullptr);
+    app.CloseMainWindow();
+    app.ExitInstance(0);
+  }
+
+  // While the newsreader link waits for a file the newsreader holds, the socket's later
+  // commands wait behind it, and the window goes on painting; all run once the file is let go.
+  void aCommandWaitingForAFileHoldsTheSocketsCommandsBehindIt() {
+    testing::TempDir pictures;
+    const std::string picture = pictures / "a.jpg";
+    QCOMPARE(Picture(Picture::Format::Jpeg, 16, 16, 24).SaveToFile(picture), 0);
+    home_.settings().Set(settings::kLastDirectory, pictures.path());
+    home_.settings().SetSettingString(kGeneral, settings::DirMruName(0), pictures.path());
+    const std::string addFile = std::string(std::getenv("PIXMERE_HOME")) + "add.txt";
+    testing::WriteFile(addFile, "");
+    SingleInstance instance;
+    QCOMPARE(instance.Claim("raise"), SingleInstance::Outcome::kListening);
+    CPixmereApp app(&instance);
+    QVERIFY(app.InitInstance());
+    RunPosted();  // the first Refresh
+    app.newsreaderLink()->SetRetryInterval(std::chrono::milliseconds(5));
+    testing::WriteFile(addFile, picture + ",A,g,1,1,0\r\n");
+    int listedWhenNextRan = -1;
+    auto* real = qobject_cast<CPixmereView*>(app.mainFrame()->listPane());
+    QVERIFY(real);
+    struct Probe : RecordingView {
+      std::function<void()> onExecute;
+      void Execute(int id) override {
+        RecordingView::Execute(id);
+        onExecute();
+      }
+    } next;
+    next.handled = {cmd::kNext};
+    next.onExecute = [&] { listedWhenNextRan = real->fileCount(); };
+    app.mainFrame()->router().SetActiveView(&next);
+
+    int paints = 0;
+    struct PaintWatch : QObject {
+      int* paints;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++*paints;
+        return false;
+      }
+    } watch;
+    watch.paints = &paints;
+    app.mainFrame()->installEventFilter(&watch);
+    {
+      testing::HeldLock newsreader(addFile);
+      QVERIFY(newsreader.locked());
+      QVERIFY(SendSocketLine(instance.socketPath(), "1001\n" + std::to_string(cmd::kNext), 1000));
+      QTRY_VERIFY_WITH_TIMEOUT(app.newsreaderLink()->busy(), 5000);
+      app.mainFrame()->update();
+      QTRY_VERIFY_WITH_TIMEOUT(paints > 0, 5000);
+      QVERIFY(app.newsreaderLink()->busy());
+      QVERIFY(next.executed.empty());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(next.executed, std::vector<int>{cmd::kNext}, 5000);
+    QCOMPARE(listedWhenNextRan, 1);
     app.mainFrame()->router().SetActiveView(nullptr);
     app.CloseMainWindow();
     app.ExitInstance(0);

@@ -2,22 +2,10 @@
 // brings the first forward and writes nothing, two starts at once leave one running, the ending
 // signals save everything, and a hive or socket left in a bad state does not stop the start.
 
-#include <signal.h>
-#include <sys/stat.h>
-
-#include <QCryptographicHash>
-#include <QDateTime>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-#include <map>
-#include <memory>
 
 #include "base/product_version.h"
+#include "program_home.h"
 #include "settings/registry_hive.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
@@ -26,82 +14,10 @@ using namespace pixmere;
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;
-
-class ProgramHome {
- public:
-  ProgramHome() : root_(QDir::tempPath() + QStringLiteral("/pixmere-run-XXXXXX")) {
-    for (const char* dir : {"home", "program", "config", "data", "runtime", "tmp"})
-      QDir(root_.path()).mkpath(dir);
-    ::chmod(Path("runtime").toLocal8Bit().constData(), 0700);
-  }
-
-  QString Path(const char* part) const { return root_.path() + QLatin1Char('/') + QLatin1String(part); }
-  QString HivePath() const { return Path("config") + QStringLiteral("/Zembrant/user.hive"); }
-
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), Path("home"));
-    env.insert(QStringLiteral("PIXMERE_HOME"), Path("program") + QLatin1Char('/'));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), Path("data"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
-    env.insert(QStringLiteral("TMPDIR"), Path("tmp"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("PIXMERE_REPORT_READY"), QStringLiteral("1"));
-    return env;
-  }
-
-  std::unique_ptr<QProcess> Start() const {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(Environment());
-    process->setWorkingDirectory(Path("home"));
-    process->setProgram(QStringLiteral(PIXMERE_BINARY_DIR "/pixmere"));
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->start();
-    process->waitForStarted(kTimeoutMs);
-    return process;
-  }
-
-  // Every file of the home (sockets aside) with its size, time and contents.
-  std::map<QString, QByteArray> Snapshot() const {
-    std::map<QString, QByteArray> files;
-    QDirIterator it(root_.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      const QFileInfo info = it.fileInfo();
-      QFile file(path);
-      QByteArray digest =
-          QByteArray::number(info.size()) + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
-      if (file.open(QIODevice::ReadOnly))
-        digest += ' ' + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
-      files[path] = digest;
-    }
-    return files;
-  }
-
- private:
-  QTemporaryDir root_;
-};
-
-// Reads the program's output until a line starting with prefix comes, or the time runs out.
-bool WaitForLine(QProcess& process, const QByteArray& prefix) {
-  QDeadlineTimer deadline(kTimeoutMs);
-  while (!deadline.hasExpired()) {
-    while (process.canReadLine()) {
-      if (process.readLine().startsWith(prefix)) return true;
-    }
-    if (process.state() != QProcess::Running) return false;
-    process.waitForReadyRead(int(deadline.remainingTime()));
-  }
-  return false;
-}
-
-bool EndWith(QProcess& process, int signalNumber) {
-  ::kill(pid_t(process.processId()), signalNumber);
-  return process.waitForFinished(kTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-         process.exitCode() == 0;
-}
+using test::EndWith;
+using test::ProgramHome;
+using test::WaitForLine;
+constexpr int kTimeoutMs = test::kProcessTimeoutMs;
 
 }  // namespace
 

@@ -278,6 +278,69 @@ class AppWindowTest : public QObject {
     ::close(fd);
   }
 
+  // Connections held open by the hundred cannot pile up: the listener keeps a bounded number, a
+  // new one taking the place of the oldest that has said nothing, never of one with a line on its
+  // way. A sender that comes after them is heard.
+  void connectionsHeldOpenStayBounded() {
+    SingleInstance instance("HeldOpenTest");
+    LinkListener listener;
+    QVERIFY(ListenOn(instance, listener));
+    QSignalSpy commands(&listener, &LinkListener::commandReceived);
+    const int halfSaid = ConnectTo(instance.socketPath());
+    QVERIFY(halfSaid >= 0);
+    QCOMPARE(::send(halfSaid, "10", 2, MSG_NOSIGNAL), ssize_t(2));
+    QTRY_COMPARE_WITH_TIMEOUT(listener.connectionCount(), size_t(1), 5000);
+
+    std::vector<int> idle;
+    size_t mostHeld = 0;
+    for (int i = 0; i < 500; ++i) {
+      int fd = -1;
+      // A full queue of the socket refuses at once: the browser takes some in, and then it goes on.
+      QVERIFY(QTest::qWaitFor(
+          [&] {
+            fd = ConnectTo(instance.socketPath());
+            QCoreApplication::processEvents();
+            return fd >= 0;
+          },
+          5000));
+      idle.push_back(fd);
+      mostHeld = std::max(mostHeld, listener.connectionCount());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(listener.connectionCount() >= LinkListener::kMaxConnections - 1, 5000);
+    QVERIFY(mostHeld <= LinkListener::kMaxConnections);
+    QVERIFY(listener.connectionCount() <= LinkListener::kMaxConnections);
+
+    QCOMPARE(::send(halfSaid, "03\n", 3, MSG_NOSIGNAL), ssize_t(3));
+    QVERIFY(SendSocketLine(instance.socketPath(), "1004", 1000));
+    QTRY_COMPARE_WITH_TIMEOUT(commands.count(), 2, 5000);
+    // Two connections: either may be read first.
+    QCOMPARE(commands.at(0).front().toInt() + commands.at(1).front().toInt(), 1003 + 1004);
+    for (int fd : idle) ::close(fd);
+    ::close(halfSaid);
+  }
+
+  // A command that goes on waiting after it returned holds the ones behind it, which then run in
+  // their order.
+  void aHeldQueueKeepsTheOrder() {
+    SingleInstance instance("HoldTest");
+    LinkListener listener;
+    QVERIFY(ListenOn(instance, listener));
+    std::vector<int> ran;
+    SocketCommandQueue* queue = nullptr;
+    SocketCommandQueue commands(&listener, [&](int id) {
+      ran.push_back(id);
+      if (id == 1) queue->Hold();
+    });
+    queue = &commands;
+    QVERIFY(SendSocketLine(instance.socketPath(), "1\n2\n3", 1000));
+    QTRY_COMPARE_WITH_TIMEOUT(ran, std::vector<int>{1}, 5000);
+    QVERIFY(QTest::qWaitFor([&] { return commands.pending() == 2; }, 5000));
+    for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();  // nothing more starts
+    QCOMPARE(ran, std::vector<int>{1});
+    commands.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(ran, (std::vector<int>{1, 2, 3}), 5000);
+  }
+
   void aPeerOfAnotherUserIsDroppedUnheard() {
     if (::getuid() != 0) QSKIP("needs root, to connect as another user");
     // A socket others may reach, unlike the real one in the private runtime directory.

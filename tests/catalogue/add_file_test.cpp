@@ -151,8 +151,8 @@ TEST_F(AddFileTest, TenFailedAttemptsLeaveTheFileAsItWas) {
 }
 
 // A FIFO would block the reader for ever, and no waiting makes it a file: refused at once. A
-// link is read, but never cut through.
-TEST_F(AddFileTest, AFifoIsRefusedAtOnceAndALinkNeverCutThrough) {
+// symbolic link put where add.txt should be is refused the same way: neither read nor cut through.
+TEST_F(AddFileTest, AFifoOrALinkIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(catalogue.addFilePath().c_str(), 0600), 0);
   const AddFileResult fifo = ReadAddFile(catalogue);
   EXPECT_EQ(fifo.status, kAddFileFailed);
@@ -163,7 +163,11 @@ TEST_F(AddFileTest, AFifoIsRefusedAtOnceAndALinkNeverCutThrough) {
   TempDir elsewhere;
   WriteFile(elsewhere / "precious", "/dl/a.jpg\r\n");
   ASSERT_EQ(::symlink((elsewhere / "precious").c_str(), catalogue.addFilePath().c_str()), 0);
-  EXPECT_EQ(ReadAddFile(catalogue).newEntries, std::vector<int>{0});
+  const AddFileResult link = ReadAddFile(catalogue);
+  EXPECT_EQ(link.status, kAddFileFailed);
+  EXPECT_TRUE(link.notRegularFile);
+  EXPECT_EQ(waits, 0);
+  EXPECT_EQ(catalogue.count(), 0);
   ASSERT_EQ(catalogue.SaveCatalogue(), 0);
   EXPECT_EQ(ReadFile(elsewhere / "precious"), "/dl/a.jpg\r\n");
 }

@@ -53,20 +53,20 @@ inline bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Holds the exclusive lock on a file as the newsreader does while it has the file open.
+// The newsreader's exclusive lock on a file, held until Release or the end of its life.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
   }
   ~HeldLock() { Release(); }
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
+  bool locked() const { return locked_; }
   void Release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
-  bool locked() const { return locked_; }
 
  private:
   int fd_;

@@ -12,6 +12,10 @@
 namespace pixmere {
 namespace {
 
+using testing::Exists;
+using testing::HeldLock;
+using testing::ReadFile;
+using testing::TempDir;
 using testing::WriteFile;
 
 TEST(LinkFiles, ReadOneLineFileGivesTheFirstLineOrNothing) {
@@ -53,6 +57,66 @@ TEST(LinkFiles, WhatIsNoRegularFileGivesNothingAtOnce) {
   ASSERT_EQ(::symlink("/dev/zero", (dir + "view.txt").c_str()), 0);
   EXPECT_EQ(ReadFirstLine(dir + "view.txt"), "");
   ::unlink((dir + "view.txt").c_str());
+}
+
+// A link put where a link file should be is never followed, even to a readable file.
+TEST(LinkFiles, ALinkInThePlaceOfALinkFileIsNotFollowed) {
+  TempDir home, elsewhere;
+  WriteFile(elsewhere / "secret", "12345\r\n");
+  for (const char* name : {"counts.txt", "view.txt"})
+    ASSERT_EQ(::symlink((elsewhere / "secret").c_str(), (home / name).c_str()), 0);
+  EXPECT_EQ(ReadFirstLine(home / "counts.txt"), "");
+  const ViewRequest request = TakeViewRequest(home / "view.txt");
+  EXPECT_EQ(request.status, ViewRequest::kRefused);
+  EXPECT_TRUE(Exists(home / "view.txt"));  // left alone
+  EXPECT_EQ(ReadFile(elsewhere / "secret"), "12345\r\n");
+}
+
+TEST(LinkFiles, AViewRequestIsTakenOnceAndWaitsWhileHeld) {
+  TempDir home;
+  const std::string path = home / "view.txt";
+  EXPECT_EQ(TakeViewRequest(path).status, ViewRequest::kMissing);
+
+  WriteFile(path, "/DL/Pic.JPG\r\n/ignored\r\n");
+  {
+    HeldLock newsreader(path);
+    ASSERT_TRUE(newsreader.locked());
+    EXPECT_EQ(TakeViewRequest(path).status, ViewRequest::kBusy);
+    EXPECT_TRUE(Exists(path));
+  }
+  const ViewRequest request = TakeViewRequest(path);
+  EXPECT_EQ(request.status, ViewRequest::kTaken);
+  EXPECT_EQ(request.path, "/DL/Pic.JPG");  // its letter case kept
+  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ(TakeViewRequest(path).status, ViewRequest::kMissing);
+
+  // An empty request names nothing, and is used up all the same.
+  WriteFile(path, "");
+  const ViewRequest empty = TakeViewRequest(path);
+  EXPECT_EQ(empty.status, ViewRequest::kTaken);
+  EXPECT_EQ(empty.path, "");
+  EXPECT_FALSE(Exists(path));
+}
+
+TEST(LinkFiles, QueueCountsSplitTheNumberIntoWaitingAndDone) {
+  struct Case {
+    const char* text;
+    int waiting, done;
+  } cases[] = {
+      {"196613", 5, 3},      // 3 << 16 | 5
+      {"  196613\r", 5, 3},  // leading blanks, a stray end
+      {"5", 5, 0},
+      {"", 0, 0},
+      {"none", 0, 0},
+      {"-1", 65535, 65535},           // all 32 bits
+      {"-2147418113", 65535, 32768},  // done above 32767, as the newsreader writes it
+      {"99999999999", 65535, 32767},  // beyond 32 bits: held at the largest
+  };
+  for (const Case& c : cases) {
+    const QueueCounts counts = QueueCountsOf(c.text);
+    EXPECT_EQ(counts.waiting, c.waiting) << c.text;
+    EXPECT_EQ(counts.done, c.done) << c.text;
+  }
 }
 
 }  // namespace

@@ -390,6 +390,11 @@ TEST_F(SingleInstanceTest, PixmereLinkSendsCommandsAndSaysWhenNobodyListens) {
   std::string where;
   EXPECT_EQ(RunLink("--where", &where), 0);
   EXPECT_EQ(where, std::string(std::getenv("PIXMERE_HOME")) + "\n");
+
+  std::string help;
+  EXPECT_EQ(RunLink("--help", &help), 0);
+  EXPECT_NE(help.find("usage: pixmere-link"), std::string::npos);
+  EXPECT_NE(help.find("1002"), std::string::npos);
 }
 
 }  // namespace
