@@ -1,4 +1,5 @@
 #include "link/link_socket.h"
+#include "link/link_socket_path.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -10,13 +11,6 @@
 #include <cerrno>
 
 namespace pixmere {
-
-long long PeerUid(int descriptor) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return -1;
-  return credentials.uid;
-}
 
 struct LinkListener::Connection {
   int fd = -1;

@@ -73,7 +73,4 @@ class LinkListener : public QObject {
   bool paused_ = false;
 };
 
-// The uid of the process at the other end of a Unix socket, or -1 when it cannot be told.
-long long PeerUid(int descriptor);
-
 }  // namespace pixmere

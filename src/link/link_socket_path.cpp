@@ -52,6 +52,13 @@ bool WriteAll(int fd, std::string_view data, int timeoutMs) {
 
 }  // namespace
 
+long long PeerUid(int descriptor) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return -1;
+  return credentials.uid;
+}
+
 std::string SocketDirectory(bool create, const std::string& fallbackBase) {
   // Whoever may write in the directory may put a socket of theirs where ours is looked for.
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
@@ -94,11 +101,9 @@ Reach ReachListener(const std::string& path, const std::string_view* line, int t
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
       // The listener's credentials are those it had when it began listening: a socket put in
       // our place by another user is never told anything.
-      ucred listener{};
-      socklen_t size = sizeof listener;
-      const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &listener, &size) == 0;
-      if (!known || listener.uid != ::getuid()) {
-        if (strangerUid) *strangerUid = known ? static_cast<long long>(listener.uid) : -1;
+      const long long listener = PeerUid(fd);
+      if (listener != static_cast<long long>(::getuid())) {
+        if (strangerUid) *strangerUid = listener;
         reach = Reach::kStranger;
         break;
       }

@@ -29,6 +29,9 @@ bool SendSocketLine(const std::string& path, std::string_view line, int timeoutM
 // this user's: how the browser tells that the newsreader runs (its socket kNewsreaderSocketName).
 bool IsSocketListening(const std::string& path, int timeoutMs);
 
+// The uid of the process at the other end of a Unix socket, or -1 when it cannot be told.
+long long PeerUid(int descriptor);
+
 // Listening end of the single instance. Claim() either finds a running copy (and has told it to
 // come to the front) or leaves this process listening on the socket, with a lock beside it held
 // only while deciding, so that of two starts at the same moment exactly one listens.

@@ -10,13 +10,6 @@
 
 namespace pixmere {
 
-long long SocketPeerUid(int fd) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return -1;
-  return credentials.uid;
-}
-
 NewsreaderListener::NewsreaderListener(LineFunction onLine, std::string fallbackBase)
     : onLine_(std::move(onLine)), instance_(kNewsreaderSocketName, std::move(fallbackBase)) {}
 
@@ -83,7 +76,7 @@ void NewsreaderListener::AcceptAll() {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;
     }
-    if (SocketPeerUid(fd) != static_cast<long long>(::getuid())) {
+    if (PeerUid(fd) != static_cast<long long>(::getuid())) {
       ::close(fd);  // unheard: nothing it sent is read
       continue;
     }

@@ -68,7 +68,4 @@ class NewsreaderListener {
   std::vector<Connection> connections_;
 };
 
-// The user id of the process at the other end of a Unix socket, or -1 when it cannot be told.
-long long SocketPeerUid(int fd);
-
 }  // namespace pixmere
