@@ -147,7 +147,11 @@ AddFileResult ReadAddFile(Catalogue& catalogue) {
   AddFileResult result;
   for (int attempt = 1; attempt <= kAddFileAttempts; ++attempt) {
     AddFileResult once = ReadAddFileOnce(catalogue);
-    if (once.attempts == 0) return result;  // no file (any more): nothing to take
+    if (once.attempts == 0) {  // no file (any more): nothing to take, also after a failed attempt
+      result.status = kAddFileMissing;
+      result.notRegularFile = false;
+      return result;
+    }
     result.status = once.status;
     result.notRegularFile = once.notRegularFile;
     result.attempts = attempt;

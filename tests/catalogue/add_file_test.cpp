@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 
 #include "base/file_helpers.h"
 #include "catalogue/catalogue.h"
@@ -192,6 +193,30 @@ TEST_F(AddFileReleasedTest, SucceedsOnceTheNewsreaderLetsGo) {
   EXPECT_EQ(result.status, kAddFileTaken);
   EXPECT_EQ(result.attempts, 4);
   EXPECT_EQ(result.newEntries, (std::vector<int>{0, 1}));
+}
+
+// The newsreader takes the file away during the second wait: nothing is left to take, which is
+// no failure.
+class AddFileRemovedTest : public AddFileTest {
+ protected:
+  void OnWait() override {
+    if (++waits == 2) {
+      newsreader.reset();
+      ::unlink(catalogue.addFilePath().c_str());
+    }
+  }
+  std::unique_ptr<HeldLock> newsreader;
+};
+
+TEST_F(AddFileRemovedTest, AFileTakenAwayDuringTheWaitIsNothingToTake) {
+  WriteFile(catalogue.addFilePath(), "/dl/a.jpg\r\n");
+  newsreader = std::make_unique<HeldLock>(catalogue.addFilePath());
+  ASSERT_TRUE(newsreader->locked());
+  const AddFileResult result = ReadAddFile(catalogue);
+  EXPECT_EQ(result.status, kAddFileMissing);
+  EXPECT_FALSE(result.notRegularFile);
+  EXPECT_EQ(waits, 2);
+  EXPECT_EQ(catalogue.count(), 0);
 }
 
 }  // namespace
