@@ -77,16 +77,19 @@ bool ListDragDrop::CanTakeDrop(const QMimeData* data) const {
 bool ListDragDrop::TakeDrop(const QMimeData* data) {
   if (!CanTakeDrop(data)) return false;
   Catalogue& catalogue = view_.catalogue();
+  bool moved = false;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
     const std::string source = LocalPath(url);
     const auto target = DropDestination(view_.currentDirectory(), source);
     // A file of that name here, a folder, a thumbnail: skipped, and the others go on.
     if (!target || MoveFileWithThumbnail(source, *target) != 0) continue;
+    moved = true;
     const int entry = catalogue.AddFile(*target);
     if (entry != -1 && PositionOfEntry(view_, entry) == -1) view_.AddEntry(entry, true);
   }
-  return true;
+  // Accepted as a move only when something was: the source may remove what it takes for moved.
+  return moved;
 }
 
 }  // namespace pixmere

@@ -422,6 +422,11 @@ class FileOperationsTest : public QObject {
     home.Run(cmd::kRefresh);
     QVERIFY(home.CatalogueText().find(home / "new.jpg," + home / "new.jpg,from file,") != std::string::npos);
 
+    // A drop of which nothing could be moved in is not accepted: the source must not take its
+    // files for moved.
+    QVERIFY(!Drop(home.view(), Files({away + "/here.jpg", away + "/lone.thu"})));
+    QVERIFY(Exists(away + "/here.jpg") && Exists(away + "/lone.thu"));
+
     // A drop with Ctrl held asks for a copy: refused.
     ListHome::WritePicture(away + "/copy.jpg");
     QVERIFY(!Drop(home.view(), Files({away + "/copy.jpg"}), Qt::ControlModifier));
