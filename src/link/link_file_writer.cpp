@@ -22,26 +22,32 @@ LockedFile OpenLinkFileForWriting(const std::string& path, int flags, const Link
       if (made >= 0) ::close(made);
     }
     LockedFile file = LockedFile::Open(path, (flags & ~O_CREAT) | O_NOFOLLOW);
+    // The browser took the file away (a request it read) between its making and its opening, or
+    // while this open waited for the lock: what would be written would go with it, unread. The
+    // name is made anew at once.
+    bool takenAway = false;
     if (file.isOpen()) {
       struct stat info {};
       if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
         result = {LinkWrite::kFailed, EINVAL};
         return {};
       }
-      // The browser took the file away (a request it read) while this open waited for its
-      // lock: what would be written here would go with it, unread. The name is made anew.
-      if (info.st_nlink == 0 && attempt < attempts) continue;
-      result = {LinkWrite::kWritten, 0};
-      return file;
-    }
-    if (file.error() != LockedFile::Error::kConflict) {
+      if (info.st_nlink > 0) {
+        result = {LinkWrite::kWritten, 0};
+        return file;
+      }
+      takenAway = true;
+    } else if (file.error() == LockedFile::Error::kMissing && (flags & O_CREAT)) {
+      takenAway = true;
+    } else if (file.error() != LockedFile::Error::kConflict) {
       result = {LinkWrite::kFailed, file.errorNumber()};
       return {};
     }
-    if (attempt >= attempts) {
-      result = {LinkWrite::kLocked, file.errorNumber()};
+    if (attempt >= attempts) {  // nothing was written where the browser could read it
+      result = {LinkWrite::kLocked, takenAway ? 0 : file.errorNumber()};
       return {};
     }
+    if (takenAway) continue;
     if (hooks.waitBeforeRetry)
       hooks.waitBeforeRetry();
     else

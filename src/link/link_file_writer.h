@@ -17,7 +17,7 @@ namespace pixmere {
 
 enum class LinkWrite {
   kWritten,
-  kLocked,  // the browser held the file through every attempt: nothing was written
+  kLocked,  // the browser held the file (or took it away) through every attempt: nothing was written
   kFailed,  // the file cannot be opened or written (error holds errno)
 };
 

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -167,6 +172,52 @@ TEST(LinkFileWriter, ReplacesTheWholeLineUnderTheLock) {
   LockedFile browser = LockedFile::Open(path, O_RDONLY);
   EXPECT_EQ(WriteOneLineFile(path, "50", hooks).status, LinkWrite::kLocked);
   EXPECT_EQ(ReadFile(path), "5\r\n");
+}
+
+// The browser takes each request as soon as it is there (read, then deleted under the lock), as
+// a newsreader writes one request after another: every request reported written reaches the
+// browser, also when the browser takes the file away between its making and its opening or while
+// the newsreader waits for the lock.
+TEST(LinkFileWriter, EveryRequestWrittenReachesABrowserTakingThemAtOnce) {
+  TempDir home;
+  const std::string path = home / "view.txt";
+  std::atomic<bool> stop{false};
+  std::mutex seenMutex;
+  std::set<std::string> seen;
+  std::thread browser([&] {
+    while (!stop) {
+      const ViewRequest request = TakeViewRequest(path);
+      if (request.status != ViewRequest::kTaken || request.path.empty()) continue;
+      std::lock_guard<std::mutex> hold(seenMutex);
+      seen.insert(request.path);
+    }
+  });
+  LinkFileHooks hooks;
+  hooks.waitBeforeRetry = [] { std::this_thread::yield(); };
+  hooks.attempts = 1000;
+  int lost = 0, failed = 0;
+  constexpr int kRequests = 3000;
+  for (int i = 0; i < kRequests && lost == 0 && failed == 0; ++i) {
+    const std::string line = "/dl/" + std::to_string(i) + ".jpg";
+    if (WriteOneLineFile(path, line, hooks).status != LinkWrite::kWritten) {
+      ++failed;
+      break;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < until) {
+      {
+        std::lock_guard<std::mutex> hold(seenMutex);
+        arrived = seen.count(line) > 0;
+      }
+      if (!arrived) std::this_thread::yield();
+    }
+    lost += !arrived;
+  }
+  stop = true;
+  browser.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(lost, 0);
 }
 
 TEST(QueueCounts, DoneAndWaitingComeBackAsTheBrowserReadsThem) {
