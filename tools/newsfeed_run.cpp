@@ -236,9 +236,12 @@ NewsFeed::Step NewsFeed::DeliverOne(long index, Clock::time_point start) {
 
   if (options_.viewEvery > 0 && (index + 1) % options_.viewEvery == 0 &&
       announced.status == LinkWrite::kWritten) {
-    if (!WriteLinkFile("view.txt", path)) return Step::kFailed;
-    Send(1002);
-    std::printf("asked to show %s\n", path.c_str());
+    bool written = false;
+    if (!WriteLinkFile("view.txt", path, written)) return Step::kFailed;
+    if (written) {
+      Send(1002);
+      std::printf("asked to show %s\n", path.c_str());
+    }
   }
   return Step::kDone;
 }
@@ -277,23 +280,25 @@ bool NewsFeed::WaitUntil(Clock::time_point until) {
   }
 }
 
-bool NewsFeed::WriteLinkFile(const char* name, const std::string& line) {
+bool NewsFeed::WriteLinkFile(const char* name, const std::string& line, bool& written) {
   const std::string path = options_.programDirectory + name;
   const LinkWriteResult result = WriteOneLineFile(path, line);
-  // Held by the browser all along: this value is skipped; the next one replaces it anyway.
   if (result.status == LinkWrite::kFailed) return Fail("cannot write " + path, result.error);
+  written = result.status == LinkWrite::kWritten;
   return true;
 }
 
 bool NewsFeed::ReportCounts(int waiting) {
-  if (!WriteLinkFile("counts.txt", std::to_string(QueueCountsValue(done_, waiting)))) return false;
-  Send(1003);
+  bool written = false;
+  if (!WriteLinkFile("counts.txt", std::to_string(QueueCountsValue(done_, waiting)), written)) return false;
+  if (written) Send(1003);  // held by the browser all along: the next count replaces this one
   return true;
 }
 
 bool NewsFeed::ReportProgress(int percent) {
-  if (!WriteLinkFile("progress.txt", std::to_string(percent))) return false;
-  Send(1004);
+  bool written = false;
+  if (!WriteLinkFile("progress.txt", std::to_string(percent), written)) return false;
+  if (written) Send(1004);
   return true;
 }
 

@@ -43,7 +43,9 @@ class NewsFeed {
   int OpenNextPicture(SampleArticle& article);
   // Waits until the time while answering requests; false when asked to stop.
   bool WaitUntil(Clock::time_point until);
-  bool WriteLinkFile(const char* name, const std::string& line);
+  // Writes one link file: false when it cannot be written; written false when the browser held
+  // it through every attempt (the value is skipped, and its command with it).
+  bool WriteLinkFile(const char* name, const std::string& line, bool& written);
   bool ReportCounts(int waiting);
   bool ReportProgress(int percent);
   void Send(int command);
