@@ -80,7 +80,7 @@ bool IsRunning(long pid) {
 }  // namespace
 
 ReplacementFile::ReplacementFile(const std::string& target)
-    : target_(target), targetName_(FileNameOf(target)) {
+    : targetName_(FileNameOf(target)) {
   const std::string directory = DirectoryOf(target, true);
   directoryFd_ = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd_ < 0 || targetName_.empty()) {

@@ -43,7 +43,6 @@ class ReplacementFile {
  private:
   bool NameTemporary();
 
-  std::string target_;
   std::string targetName_;
   int directoryFd_ = -1;
   int fd_ = -1;
