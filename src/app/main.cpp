@@ -23,16 +23,10 @@ int main(int argc, char** argv) {
   // written for a file that is no picture.
   const bool opening = !arguments.file.empty();
   if (opening) {
-    const std::string path = pixmere::AbsoluteNormalPath(arguments.file);
-    std::string problem =
-        path.empty() ? "the current directory cannot be had" : pixmere::PictureFileProblem(path);
-    if (problem.empty()) {
-      const pixmere::OpenRequest request = pixmere::PrepareOpenRequest(
-          path, pixmere::ProgramDirectory(), static_cast<int64_t>(std::time(nullptr)));
-      if (!request.ok) problem = request.message;
-    }
-    if (!problem.empty()) {
-      std::fprintf(stderr, "pixmere: %s: %s\n", arguments.file.c_str(), problem.c_str());
+    const pixmere::OpenRequest request = pixmere::PrepareOpenRequest(
+        arguments.file, pixmere::ProgramDirectory(), static_cast<int64_t>(std::time(nullptr)));
+    if (!request.ok) {
+      std::fprintf(stderr, "pixmere: %s: %s\n", arguments.file.c_str(), request.message.c_str());
       return 1;
     }
   }
