@@ -10,6 +10,7 @@
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
 #include "base/error_message.h"
+#include "base/wait_cursor.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
 #include "commands/command_ids.h"
@@ -206,9 +207,8 @@ void ListFileOperations::SetWallpaper() {
   const std::string path = view_.catalogue().entry(view_.EntryIndexAt(position)).path;
   int result;
   {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand));
-    QApplication::restoreOverrideCursor();
   }
   if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
 }

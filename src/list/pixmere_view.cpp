@@ -9,6 +9,7 @@
 #include "base/error_message.h"
 #include "base/file_helpers.h"
 #include "base/timing.h"
+#include "base/wait_cursor.h"
 #include "catalogue/add_file.h"
 #include "catalogue/catalogue.h"
 #include "commands/command_ids.h"
@@ -35,14 +36,6 @@ namespace {
 // While the list fills, its progress text is shown at most this often: each text is painted at
 // once, and a large directory fills in a fraction of a second.
 constexpr std::chrono::milliseconds kFillingStatusInterval(100);
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The mark column of the details view: the row's mark, or room for one.
 const QPixmap& DetailsMark(int marks) {

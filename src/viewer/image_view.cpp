@@ -6,6 +6,7 @@
 
 #include "base/error_message.h"
 #include "base/timing.h"
+#include "base/wait_cursor.h"
 #include "catalogue/catalogue.h"
 #include "commands/command_ids.h"
 #include "frame/main_frame.h"
@@ -136,9 +137,8 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
   }
   // 7.
   if (!picture_) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     picture_ = LoadPicture(currentPath_, &errorText_);
-    QApplication::restoreOverrideCursor();
   }
   // 8.
   if (picture_) {

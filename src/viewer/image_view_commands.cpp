@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "base/error_message.h"
+#include "base/wait_cursor.h"
 #include "catalogue/catalogue.h"
 #include "commands/command_ids.h"
 #include "frame/main_frame.h"
@@ -177,9 +178,11 @@ void CImageView::Step(int id) {
 }
 
 void CImageView::SetWallpaper() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const int result = pixmere::SetWallpaper(currentPath_, settings_.Get(settings::kWallpaperCommand));
-  QApplication::restoreOverrideCursor();
+  int result;
+  {
+    const WaitCursor wait;
+    result = pixmere::SetWallpaper(currentPath_, settings_.Get(settings::kWallpaperCommand));
+  }
   if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
 }
 
