@@ -201,10 +201,15 @@ class FileOperationsTest : public QObject {
     ListHome home;
     home.Picture("a.jpg");
     home.Start();
+    // The user picks the directory shown in the folder browser (with its final '/').
+    ScopedFolderPicker picker([&](QWidget*, const QString&, const std::string&) -> std::optional<std::string> {
+      return home.dir() + "/";
+    });
     ModalAnswers answers;
-    QCOMPARE(home.list().fileOperations().MovePictures(home.dir() + "/", -1), 0);
+    home.Key(Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(answers.seen(), QStringList());
     QVERIFY(Exists(home / "a.jpg"));
+    QCOMPARE(home.list().fileCount(), 1);
   }
 
   void moveAsksTheFolderBrowserAndANoKeepsEverything() {
