@@ -237,4 +237,11 @@ bool FileReplacer::Commit() {
   return true;
 }
 
+bool NameLeadsTo(const std::string& path, int fd) {
+  struct stat named {
+  }, held{};
+  return fd >= 0 && ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 }  // namespace pixmere

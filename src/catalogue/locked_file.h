@@ -66,6 +66,10 @@ class LockedFile {
   int errorNumber_ = 0;
 };
 
+// The name path (a final link not followed) still leads to the open file fd, not to one put in
+// its place or to nothing: what makes deleting a file by its name safe.
+bool NameLeadsTo(const std::string& path, int fd);
+
 // Reads a file descriptor in large blocks and hands out its lines without their line end: LF
 // ends a line and a CR right before it is dropped; the last line needs no line end. Every other
 // byte (NUL, a lone CR, invalid UTF-8) stays in the line. A line of any length is returned whole.

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "catalogue/locked_file.h"
+#include "link/link_file_writer.h"
+
 namespace pixmere {
 namespace {
 
@@ -29,13 +32,6 @@ bool LockExclusive(int fd) {
     if (errno != EINTR) return false;
   }
   return true;
-}
-
-bool IsSameFile(const std::string& path, int fd) {
-  struct stat byName {
-  }, byHandle{};
-  return ::lstat(path.c_str(), &byName) == 0 && ::fstat(fd, &byHandle) == 0 &&
-         byName.st_dev == byHandle.st_dev && byName.st_ino == byHandle.st_ino;
 }
 
 }  // namespace
@@ -121,16 +117,11 @@ bool DownloadFile::CreateExclusive(const std::string& directory, const std::stri
 
 bool DownloadFile::Write(std::string_view bytes) {
   if (fd_ < 0) return false;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n == 0 ? EIO : errno;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-    size_ += n;
+  if (!WriteFully(fd_, bytes, {})) {
+    error_ = errno;
+    return false;
   }
+  size_ += static_cast<int64_t>(bytes.size());
   return true;
 }
 
@@ -149,7 +140,7 @@ bool DownloadFile::Finish() {
 
 void DownloadFile::Remove() {
   if (fd_ < 0) return;
-  if (IsSameFile(path_, fd_)) ::unlink(path_.c_str());
+  if (NameLeadsTo(path_, fd_)) ::unlink(path_.c_str());
   ::close(std::exchange(fd_, -1));
 }
 

@@ -54,11 +54,7 @@ ViewRequest TakeViewRequest(const std::string& path) {
   }
   request.path = std::string(line);
   // Deleted only if the name still leads to the file read (not one put in its place meanwhile).
-  struct stat held {
-  }, named{};
-  if (::fstat(file.fd(), &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-      held.st_ino == named.st_ino)
-    ::unlink(path.c_str());
+  if (NameLeadsTo(path, file.fd())) ::unlink(path.c_str());
   request.status = ViewRequest::kTaken;
   return request;
 }
