@@ -114,7 +114,7 @@ void DeleteKeyTree(RegistryHive& hive, std::string_view path) {
     ++key.steps;
     std::string subkey = key.path + '\\' + *name;
     // "storage" stays, and so does a subkey deeper than any path may reach.
-    if (EqualsNoCase(*name, "storage") || !hive.KeyExists(subkey)) {
+    if (EqualsNoCase(*name, "storage") || !RegistryHive::IsValidKeyPath(subkey)) {
       ++key.index;
       continue;
     }
