@@ -14,13 +14,21 @@
 
 namespace pixmere {
 
-bool DecodeJpeg(ByteSource& source, Picture& picture);
+// JPEG alone reduces while decoding (1/2, 1/4 or 1/8, by ReductionFor); the others ignore the
+// request and decode in full.
+bool DecodeJpeg(ByteSource& source, Picture& picture, const DecodeRequest& request);
+inline bool DecodeJpeg(ByteSource& source, Picture& picture) {
+  return DecodeJpeg(source, picture, DecodeRequest{});
+}
 bool DecodeGif(ByteSource& source, Picture& picture);
 bool DecodeBmp(ByteSource& source, Picture& picture);
 
-inline bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture) {
+inline bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture, const DecodeRequest& request) {
   MemorySource source(data, size);
-  return DecodeJpeg(source, picture);
+  return DecodeJpeg(source, picture, request);
+}
+inline bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture) {
+  return DecodeJpeg(data, size, picture, DecodeRequest{});
 }
 inline bool DecodeGif(const uint8_t* data, size_t size, Picture& picture) {
   MemorySource source(data, size);

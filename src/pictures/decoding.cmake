@@ -4,6 +4,7 @@ target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/picture_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel_allocator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/load_picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decode_request.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_writer.cpp

@@ -132,7 +132,7 @@ bool AllocatePicture(Picture& picture, JDIMENSION width, JDIMENSION height) noex
 
 }  // namespace
 
-bool DecodeJpeg(ByteSource& source, Picture& picture) {
+bool DecodeJpeg(ByteSource& source, Picture& picture, const DecodeRequest& request) {
   if (source.size() == 0 || !source.Rewind()) {
     picture = Picture();
     return false;
@@ -164,6 +164,10 @@ bool DecodeJpeg(ByteSource& source, Picture& picture) {
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   // libjpeg turns YCCK into CMYK itself; the rest goes straight into the rows as blue, green, red.
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  // libjpeg's scaled inverse DCT does a reduced decode at a fraction of the full decode's work.
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(
+      ReductionFor(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), request, 8));
   jpeg_calc_output_dimensions(&cinfo);
   const unsigned long long pixels = static_cast<unsigned long long>(cinfo.output_width) * cinfo.output_height;
   if (cinfo.output_width == 0 || cinfo.output_height == 0 || pixels > kMaxPixels ||
@@ -197,6 +201,8 @@ bool DecodeJpeg(ByteSource& source, Picture& picture) {
   // Every row has been delivered (a file that ends early is completed by libjpeg with a warning).
   // What follows the last scan is not looked at, so trailing damage cannot fail a good picture.
   const bool complete = cinfo.output_scanline == cinfo.output_height;
+  if (cinfo.scale_denom > 1)
+    picture.setFullSize(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
   jpeg_destroy_decompress(&cinfo);
   if (!complete) picture = Picture();
   return complete;

@@ -19,13 +19,14 @@ std::string TextWithPath(int id, const std::string& path) {
 
 // Decodes the open file as one type. A read that failed on the way fails the decode: the picture
 // would show what the disk did not give.
-bool DecodeFile(PictureFile& file, PictureType type, std::unique_ptr<Picture>& picture) {
+bool DecodeFile(PictureFile& file, PictureType type, const DecodeRequest& request,
+                std::unique_ptr<Picture>& picture) {
   try {
     picture = std::make_unique<Picture>();
     bool done = false;
     switch (type) {
       case PictureType::Jpeg:
-        done = DecodeJpeg(file, *picture);
+        done = DecodeJpeg(file, *picture, request);
         picture->setFormat(Picture::Format::Jpeg);
         break;
       case PictureType::Gif:
@@ -50,17 +51,18 @@ bool DecodeFile(PictureFile& file, PictureType type, std::unique_ptr<Picture>& p
 }  // namespace
 
 bool DecodeAs(const std::string& path, PictureType type, std::unique_ptr<Picture>& picture,
-              std::string* errorText) {
+              std::string* errorText, const DecodeRequest& request) {
   picture.reset();
   if (type == PictureType::None) {
     if (errorText) *errorText = TextWithPath(kStrUnknownFileType, path);
     return false;
   }
   const std::unique_ptr<PictureFile> file = PictureFile::Open(path);
-  return file && DecodeFile(*file, type, picture);
+  return file && DecodeFile(*file, type, request, picture);
 }
 
-std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText) {
+std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText,
+                                     const DecodeRequest& request) {
   std::unique_ptr<Picture> picture;
   std::string decodeText;
   if (FileExists(path)) {
@@ -70,9 +72,9 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* error
     } else if (const std::unique_ptr<PictureFile> file = PictureFile::Open(path)) {
       // The file is opened once; the one fallback between GIF and JPEG reads it again from the
       // start, mostly from the chunk the first decoder gave up in.
-      if (!DecodeFile(*file, type, picture)) {
-        if (type == PictureType::Gif) DecodeFile(*file, PictureType::Jpeg, picture);
-        if (type == PictureType::Jpeg) DecodeFile(*file, PictureType::Gif, picture);
+      if (!DecodeFile(*file, type, request, picture)) {
+        if (type == PictureType::Gif) DecodeFile(*file, PictureType::Jpeg, request, picture);
+        if (type == PictureType::Jpeg) DecodeFile(*file, PictureType::Gif, request, picture);
       }
     }
   }

@@ -60,6 +60,8 @@ void Picture::CopyFrom(const Picture& other) {
   if (this == &other) return;
   width_ = other.width_;
   height_ = other.height_;
+  fullWidth_ = other.fullWidth_;
+  fullHeight_ = other.fullHeight_;
   bitsPerPixel_ = other.bitsPerPixel_;
   stride_ = other.stride_;
   header_ = other.header_;
@@ -71,6 +73,8 @@ void Picture::TakeFrom(Picture& other) {
   if (this == &other) return;
   width_ = std::exchange(other.width_, 0);
   height_ = std::exchange(other.height_, 0);
+  fullWidth_ = std::exchange(other.fullWidth_, 0);
+  fullHeight_ = std::exchange(other.fullHeight_, 0);
   bitsPerPixel_ = std::exchange(other.bitsPerPixel_, 0);
   stride_ = std::exchange(other.stride_, 0);
   header_ = std::move(other.header_);

@@ -43,6 +43,15 @@ class Picture {
   void setFormat(Format format) { format_ = format; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // The picture's size as shown at zoom 1.0 (upright): width() and height() unless it was decoded
+  // reduced, when those are the reduced size.
+  int fullWidth() const { return fullWidth_ > 0 ? fullWidth_ : width_; }
+  int fullHeight() const { return fullHeight_ > 0 ? fullHeight_ : height_; }
+  // Set by a decoder that reduced the picture while decoding it.
+  void setFullSize(int width, int height) {
+    fullWidth_ = width;
+    fullHeight_ = height;
+  }
   int bitsPerPixel() const { return bitsPerPixel_; }
   bool isEmpty() const { return width_ == 0 || height_ == 0; }
 
@@ -87,6 +96,8 @@ class Picture {
   Format format_ = Format::Bmp;
   int width_ = 0;
   int height_ = 0;
+  int fullWidth_ = 0;  // 0: as width_
+  int fullHeight_ = 0;
   int bitsPerPixel_ = 0;
   size_t stride_ = 0;
   std::vector<uint8_t> header_;
@@ -95,16 +106,31 @@ class Picture {
   bool halftone_ = false;
 };
 
+// What the caller will do with a picture, so that a decoder able to reduce while decoding (JPEG's
+// scaled inverse DCT) need not make pixels that are thrown away. The box is the one the picture
+// will be fitted into, never enlarged; 0 x 0 shows the picture whole at zoom 1.0 and decodes it in
+// full. A reduced picture still covers the fitted one, so fitting it afterwards loses nothing.
+struct DecodeRequest {
+  int boxWidth = 0;
+  int boxHeight = 0;
+};
+
 // The single entry point for opening a picture file: the existence test, the type by name, one
 // fallback between GIF and JPEG. The file is read a chunk at a time under a shared lock, so a
 // huge file costs what its picture needs, and a picture its writer still holds (the newsreader's
 // exclusive lock) fails like any unreadable file instead of showing half of it. On failure and
 // with errorText given, errorText receives "Error loading the file %s" or "Unknown file type: %s"
 // with the path. Safe on any thread. The busy cursor is the ui's business; it wraps this call.
-std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText);
+std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText,
+                                     const DecodeRequest& request = {});
 
 // Decodes the file as the given type, without fallback.
 bool DecodeAs(const std::string& path, PictureType type, std::unique_ptr<Picture>& picture,
-              std::string* errorText);
+              std::string* errorText, const DecodeRequest& request = {});
+
+// The strongest reduction 1/d (d = 1, 2, 4 ... up to largest) of a width x height picture (as
+// stored: a reduced side is rounded up) that still covers the picture fitted into the request's
+// box, the fitted side truncated as the thumbnails and the view fit it.
+int ReductionFor(int width, int height, const DecodeRequest& request, int largest);
 
 }  // namespace pixmere

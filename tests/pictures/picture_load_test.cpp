@@ -251,5 +251,64 @@ TEST_F(LoadPictureTest, AHugeFileCostsWhatItsPictureNeeds) {
   }
 }
 
+// The reduction a box allows: the strongest whose picture still covers the fitted one.
+TEST(ReductionFor, StrongestThatStillCoversTheFittedPicture) {
+  const struct {
+    int width, height, boxWidth, boxHeight, largest, reduction;
+  } cases[] = {
+      {1920, 1080, 0, 0, 8, 1},        // shown whole
+      {1920, 1080, 64, 0, 8, 1},       // no box at all
+      {1920, 1080, 64, 64, 8, 8},      // a thumbnail: 240 x 135 covers 64 x 36
+      {1920, 1080, 64, 64, 4, 4},      // never beyond what the decoder offers
+      {1920, 1080, 1920, 1080, 8, 1},  // fits as it is
+      {1920, 1080, 3000, 3000, 8, 1},  // never enlarged
+      {1920, 1080, 960, 540, 8, 2},    // exactly half
+      {1920, 1080, 961, 540, 8, 2},    // the fit is bounded by the height: 960 x 540
+      {1920, 1080, 961, 541, 8, 1},    // 961 x 540 wants more than half the width
+      {1000, 10, 64, 64, 8, 8},        // 64 x 0 is covered by anything
+      {9, 9, 1, 1, 8, 8},              // rounded up: 2 x 2 covers 1 x 1
+      {17, 17, 3, 3, 8, 8},            // 3 x 3 at 1/8: just enough
+      {480, 640, 64, 64, 8, 8},        // portrait: 60 x 80 covers 48 x 64
+      {480, 640, 64, 81, 8, 4},        // 81 high: 1/8 gives 80 rows
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReductionFor(c.width, c.height, {c.boxWidth, c.boxHeight}, c.largest), c.reduction)
+        << c.width << "x" << c.height << " in " << c.boxWidth << "x" << c.boxHeight;
+  }
+}
+
+// A JPEG asked for a small box comes out reduced by libjpeg's scaled decode, exactly as libjpeg
+// decodes it at that scale, and knows its full size; a GIF ignores the box.
+TEST_F(LoadPictureTest, AJpegForASmallBoxDecodesReducedAndKnowsItsFullSize) {
+  test::JpegFixture fixture;
+  fixture.width = 401;
+  fixture.height = 203;
+  fixture.samples = test::GradientRgb(fixture.width, fixture.height);
+  const std::string path = Put("photo.jpg", test::EncodeJpeg(fixture));
+  const struct {
+    DecodeRequest request;
+    int width, height;
+  } cases[] = {
+      {{}, 401, 203},         {{64, 64}, 101, 51},    {{50, 50}, 51, 26},
+      {{150, 150}, 201, 102}, {{201, 300}, 201, 102}, {{400, 203}, 401, 203},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.request.boxWidth) + "x" + std::to_string(c.request.boxHeight));
+    const std::unique_ptr<Picture> picture = LoadPicture(path, nullptr, c.request);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), c.width);
+    EXPECT_EQ(picture->height(), c.height);
+    EXPECT_EQ(picture->fullWidth(), 401);
+    EXPECT_EQ(picture->fullHeight(), 203);
+    Picture copy;
+    copy.CopyFrom(*picture);
+    EXPECT_EQ(copy.fullWidth(), 401);
+  }
+  const std::unique_ptr<Picture> gif = LoadPicture(Put("a.gif", kGif), nullptr, {1, 1});
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->width(), 2);
+  EXPECT_EQ(gif->fullWidth(), 2);
+}
+
 }  // namespace
 }  // namespace pixmere
