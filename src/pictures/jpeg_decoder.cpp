@@ -8,6 +8,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "pictures/decode_budget.h"
 #include "pictures/decoders.h"
 
 // JPEG through libjpeg-turbo. libjpeg reports fatal errors through error_exit, which must not
@@ -25,6 +26,18 @@ constexpr unsigned long long kMaxPixels = 1ull << 28;
 // hundred bytes of hostile scans can keep a decoder busy for minutes. Real files have about ten;
 // past this many the file is refused, as libjpeg-turbo's own TurboJPEG interface does.
 constexpr int kMaxScans = 500;
+
+// Whether the file can hold the picture its frame header claims: every 8 x 8 block of every
+// component costs the entropy-coded data at least one bit (a Huffman code is never shorter), so a
+// frame of more blocks than the file has bits is a lie, and decoding it would only allocate.
+bool FileHoldsItsBlocks(const jpeg_decompress_struct& cinfo, uint64_t fileSize) {
+  uint64_t blocks = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    const jpeg_component_info& component = cinfo.comp_info[i];
+    blocks += static_cast<uint64_t>(component.width_in_blocks) * component.height_in_blocks;
+  }
+  return blocks <= fileSize * 8;
+}
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -155,7 +168,8 @@ bool DecodeJpeg(ByteSource& source, Picture& picture, const DecodeRequest& reque
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &progress;
   UseSource(&cinfo, input, source);
-  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.data_precision != 8) {
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.data_precision != 8 ||
+      !FileHoldsItsBlocks(cinfo, source.size())) {
     jpeg_destroy_decompress(&cinfo);
     picture = Picture();
     return false;
@@ -170,13 +184,20 @@ bool DecodeJpeg(ByteSource& source, Picture& picture, const DecodeRequest& reque
       ReductionFor(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), request, 8));
   jpeg_calc_output_dimensions(&cinfo);
   const unsigned long long pixels = static_cast<unsigned long long>(cinfo.output_width) * cinfo.output_height;
-  if (cinfo.output_width == 0 || cinfo.output_height == 0 || pixels > kMaxPixels ||
+  // The picture and libjpeg's own memory together stay within what the file justifies; a
+  // progressive file's coefficients, held whole, are most of libjpeg's part, and a limit it would
+  // have to exceed fails the decode (there is no backing store).
+  const uint64_t budget = DecodeBudget(source.size());
+  const uint64_t pictureBytes =
+      Picture::StrideFor(static_cast<int>(cinfo.output_width), 24) * cinfo.output_height;
+  if (cinfo.output_width == 0 || cinfo.output_height == 0 || pixels > kMaxPixels || pictureBytes >= budget ||
       !AllocatePicture(picture, cinfo.output_width, cinfo.output_height)) {
     jpeg_destroy_decompress(&cinfo);
     picture = Picture();
     return false;
   }
 
+  cinfo.mem->max_memory_to_use = static_cast<long>(budget - pictureBytes);
   jpeg_start_decompress(&cinfo);
   if (cmyk) {
     // The CMYK row buffer is libjpeg's own (freed with the decompressor), so nothing leaks on a jump.

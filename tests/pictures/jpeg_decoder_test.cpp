@@ -155,10 +155,10 @@ TEST(JpegDecoder, ProgressiveFilesLoadUpToAScanLimit) {
   EXPECT_TRUE(picture.isEmpty());
 }
 
-// Overwrites the width and height of the first SOF0 segment.
+// Overwrites the width and height of the first frame header (baseline or progressive).
 std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> jpeg, int width, int height) {
   for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
       jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
       jpeg[i + 6] = static_cast<uint8_t>(height);
       jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
@@ -166,7 +166,7 @@ std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> jpeg, int width, int hei
       return jpeg;
     }
   }
-  ADD_FAILURE() << "no SOF0 segment";
+  ADD_FAILURE() << "no frame header";
   return jpeg;
 }
 
@@ -195,6 +195,72 @@ TEST(JpegDecoder, DamagedFilesFailCleanly) {
     EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture)) << c.name;
     EXPECT_TRUE(picture.isEmpty()) << c.name;
   }
+}
+
+// An 8 x 8 flat picture, whose frame header is then made to claim more.
+std::vector<uint8_t> FlatEightByEight(int components, JpegFixture::Progression progression) {
+  JpegFixture fixture;
+  fixture.width = 8;
+  fixture.height = 8;
+  fixture.components = components;
+  fixture.samples.assign(static_cast<size_t>(64 * components), 128);
+  fixture.progression = progression;
+  return EncodeJpeg(fixture);
+}
+
+// The same file with a comment segment of about n bytes after its start of image: a file that
+// size, whose picture data is as short as before.
+std::vector<uint8_t> PaddedWithComment(const std::vector<uint8_t>& jpeg, size_t n) {
+  std::vector<uint8_t> padded = {0xFF, 0xD8};
+  while (n > 0) {
+    const size_t length = std::min<size_t>(n, 65533);
+    padded.push_back(0xFF);
+    padded.push_back(0xFE);
+    padded.push_back(static_cast<uint8_t>((length + 2) >> 8));
+    padded.push_back(static_cast<uint8_t>(length + 2));
+    padded.resize(padded.size() + length, ' ');
+    n -= length;
+  }
+  padded.insert(padded.end(), jpeg.begin() + 2, jpeg.end());
+  return padded;
+}
+
+// A few hundred bytes claiming 16384 x 16384 pixels used to take 800 MB (baseline) or 1.6 GB
+// (progressive) and give a grey picture: a frame of more 8 x 8 blocks than its file has bits
+// cannot be there, and is refused before anything is allocated. A cut file whose frame its size
+// could hold still loads, completed by libjpeg.
+TEST(JpegDecoder, AFrameTheFileCannotHoldIsRefused) {
+  using Progression = JpegFixture::Progression;
+  for (const Progression progression : {Progression::None, Progression::Simple}) {
+    SCOPED_TRACE(progression == Progression::None ? "baseline" : "progressive");
+    const std::vector<uint8_t> small = FlatEightByEight(3, progression);
+    ASSERT_LT(small.size(), 1000u);
+    Picture picture;
+    EXPECT_FALSE(Decode(WithFrameSize(small, 16384, 16384), picture));
+    EXPECT_TRUE(picture.isEmpty());
+    // 64 x 64 at 4:2:0 is 96 blocks, fewer than the file's bits.
+    ASSERT_TRUE(Decode(WithFrameSize(small, 64, 64), picture));
+    EXPECT_EQ(picture.width(), 64);
+  }
+}
+
+// Padding makes a file large enough for its blocks, but not for the memory its picture and
+// libjpeg's own buffers take together: a progressive decode holds every coefficient of the
+// picture, and past what the file justifies that fails instead of allocating. The baseline twin,
+// which needs only the picture itself, loads.
+TEST(JpegDecoder, LibjpegsMemoryStaysWithinWhatTheFileJustifies) {
+  using Progression = JpegFixture::Progression;
+  const int side = 5200;  // 81 MB of picture; its coefficients take 54 MB more
+  const std::vector<uint8_t> progressive =
+      PaddedWithComment(WithFrameSize(FlatEightByEight(1, Progression::Simple), side, side), 60000);
+  const std::vector<uint8_t> baseline =
+      PaddedWithComment(WithFrameSize(FlatEightByEight(1, Progression::None), side, side), 60000);
+  Picture picture;
+  EXPECT_FALSE(Decode(progressive, picture));
+  EXPECT_TRUE(picture.isEmpty());
+  ASSERT_TRUE(Decode(baseline, picture));
+  EXPECT_EQ(picture.width(), side);
+  EXPECT_EQ(picture.height(), side);
 }
 
 }  // namespace
