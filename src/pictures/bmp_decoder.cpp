@@ -6,7 +6,8 @@
 // scaled to the full 0..255 range; 24 bits are copied. header() holds the file's own info header.
 // The layout is checked as a whole first (bmp_layout.cpp), then the pixel data must be all there:
 // a cut file fails rather than showing a picture with made-up rows. An index beyond the colour
-// table fails too: the file does not say what colour it is.
+// table shows black, as the GIF decoder and a device given such a bitmap show it: the table is
+// filled up with black entries as far as the pixels reach.
 
 #include <algorithm>
 #include <bit>
@@ -59,12 +60,21 @@ uint8_t PackedIndex(const uint8_t* row, int x, int bits) {
   return static_cast<uint8_t>((row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1));
 }
 
-bool IndicesWithin(const uint8_t* row, int width, int bits, size_t colours) {
-  if (colours >= (size_t{1} << bits)) return true;
-  for (int x = 0; x < width; ++x) {
-    if (PackedIndex(row, x, bits) >= colours) return false;
+// The largest index the picture's pixels use (1, 4 or 8 bits per pixel).
+size_t LargestIndex(const Picture& picture) {
+  const int bits = picture.bitsPerPixel();
+  size_t largest = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    const uint8_t* row = picture.row(y);
+    if (bits == 8) {
+      largest = std::max<size_t>(largest, *std::max_element(row, row + picture.width()));
+    } else {
+      for (int x = 0; x < picture.width(); ++x)
+        largest = std::max<size_t>(largest, PackedIndex(row, x, bits));
+    }
+    if (largest == (size_t{1} << bits) - 1) break;
   }
-  return true;
+  return largest;
 }
 
 // A 2-bit row (a Windows CE depth) as one byte a pixel.
@@ -102,14 +112,12 @@ bool DecodeRows(const BmpLayout& layout, ByteReader& reader, Picture& picture) {
   const ChannelScale channels[3] = {ChannelScale(layout.masks[0] ? layout.masks[0] : 1),
                                     ChannelScale(layout.masks[1] ? layout.masks[1] : 1),
                                     ChannelScale(layout.masks[2] ? layout.masks[2] : 1)};
-  const size_t colours = layout.colourTable.size();
   for (int r = 0; r < height; ++r) {
     uint8_t* target = picture.row(layout.topDown ? r : height - 1 - r);
     uint8_t* stored = direct ? target : line.data();
     if (reader.Read(stored, rowBytes) != rowBytes) return false;
     // The last row's padding may be missing; its pixels may not.
     if (r + 1 < height) reader.Skip(stride - rowBytes);
-    if (bits <= 8 && !IndicesWithin(stored, width, bits, colours)) return false;
     if (bits == 2) WidenTwoBitRow(stored, width, target);
     if (bits == 16 || bits == 32) ConvertMaskedRow(stored, width, bits, channels, target);
   }
@@ -147,13 +155,16 @@ bool DecodeBmp(ByteSource& source, Picture& picture) {
   Picture decoded(Picture::Format::Bmp, layout.width, layout.height, PictureDepth(layout.bitsPerPixel));
   bool done = false;
   if (coded) {
-    done =
-        ExpandBmpRle(reader, layout.compression == BmpCompression::Rle4, layout.colourTable.size(), decoded);
+    done = ExpandBmpRle(reader, layout.compression == BmpCompression::Rle4, decoded);
   } else {
     done = DecodeRows(layout, reader, decoded);
   }
   if (!done) return false;
   decoded.colourTable() = std::move(layout.colourTable);
+  if (decoded.bitsPerPixel() <= 8) {
+    std::vector<ColourEntry>& table = decoded.colourTable();
+    if (const size_t largest = LargestIndex(decoded); largest >= table.size()) table.resize(largest + 1);
+  }
   decoded.header() = std::move(layout.infoHeader);
   picture = std::move(decoded);
   return true;

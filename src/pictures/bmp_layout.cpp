@@ -9,12 +9,6 @@ namespace {
 
 constexpr size_t kFileHeaderSize = 14;
 
-// The file and image size fields only claim: the rows decide whether the pixels are there (writers
-// count padding they never wrote, a copy loses what followed the pixels). A claim beyond every
-// file this decoder reads, more than 4 bytes for each pixel of the largest picture it takes and
-// room for the headers and a colour profile, says that the header itself is damaged.
-constexpr uint64_t kLargestClaim = kMaxBmpPixels * 4 + (uint64_t{1} << 24);
-
 // Info header sizes: OS/2 1.x core (12), OS/2 2.x short (16) and full (64), Windows info (40),
 // its bit-mask extensions (52, 56), V4 (108) and V5 (124).
 bool KnownHeaderSize(uint32_t size) {
@@ -57,23 +51,14 @@ bool ValidDepth(int bits) {
   return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-// Pixels per metre describe the printout, not the pixels, and files often carry odd ones; only
-// densities no device could have written, one axis over a million times denser than the other,
-// mark a damaged header.
-bool PlausibleDensity(uint32_t x, uint32_t y) {
-  if (x == 0 || y == 0) return true;
-  const uint64_t low = std::min(x, y);
-  const uint64_t high = std::max(x, y);
-  return high <= low * 1000000;
-}
-
 }  // namespace
 
 bool ReadBmpLayout(const uint8_t* data, size_t size, uint64_t fileSize, BmpLayout& layout) {
   if (data == nullptr || size < kFileHeaderSize + 12 || size > fileSize) return false;
   if (data[0] != 'B' || data[1] != 'M') return false;
-  // Less than the file holds is common too (some OS/2 writers store the headers' size there).
-  if (Le32(data + 2) > kLargestClaim) return false;
+  // The file size field (at 2) is not read: writers count padding they never wrote, some OS/2
+  // writers store the headers' size there, and a copy may lose what followed the pixels. The rows
+  // decide whether the pixels are there.
   const uint32_t pixelOffset = Le32(data + 10);
 
   const uint8_t* info = data + kFileHeaderSize;
@@ -82,28 +67,24 @@ bool ReadBmpLayout(const uint8_t* data, size_t size, uint64_t fileSize, BmpLayou
 
   int64_t width = 0;
   int64_t height = 0;
-  uint32_t planes = 0;
+  // Planes (always 1 in a sound file), pixels per metre and the image size describe the file, not
+  // its pixels: whatever they say, the pixels are read as the other fields lay them out.
   uint32_t compression = 0;
-  uint32_t imageSize = 0;
   uint32_t coloursUsed = 0;
   if (headerSize == 12) {
     width = Le16(info + 4);
     height = Le16(info + 6);
-    planes = Le16(info + 8);
     layout.bitsPerPixel = Le16(info + 10);
   } else {
     width = static_cast<int32_t>(Le32(info + 4));
     height = static_cast<int32_t>(Le32(info + 8));
-    planes = Le16(info + 12);
     layout.bitsPerPixel = Le16(info + 14);
     if (headerSize >= 40) {
       compression = Le32(info + 16);
-      imageSize = Le32(info + 20);
-      if (!PlausibleDensity(Le32(info + 24), Le32(info + 28))) return false;
       coloursUsed = Le32(info + 32);
     }
   }
-  if (planes != 1 || !ValidDepth(layout.bitsPerPixel)) return false;
+  if (!ValidDepth(layout.bitsPerPixel)) return false;
   if (width <= 0 || height == 0) return false;
   layout.topDown = height < 0;
   if (layout.topDown) height = -height;
@@ -180,10 +161,6 @@ bool ReadBmpLayout(const uint8_t* data, size_t size, uint64_t fileSize, BmpLayou
       layout.colourTable[i].red = entry[2];
     }
   }
-
-  // The image size may be 0 for uncompressed rows, and is not needed for coded ones either: the
-  // coded data ends with its own end-of-bitmap code.
-  if (imageSize > kLargestClaim) return false;
 
   layout.pixelOffset = pixelOffset;
   layout.infoHeader.assign(info, info + headerSize);

@@ -32,8 +32,8 @@ inline constexpr uint64_t kMaxBmpPixels = uint64_t{1} << 28;
 // False for anything but a BMP this program decodes: a damaged or hostile header, an unknown
 // header size, a compression it does not read (embedded JPEG or PNG, Huffman, RLE24), offsets
 // past the file's end, a colour table the file does not hold. Whether the pixels are all there is
-// the decoder's to find out: the size fields are no reason to refuse unless no file could be that
-// large.
+// the decoder's to find out: fields that describe the file rather than lay out its pixels (its
+// size fields, planes, pixels per metre) are not looked at.
 // head holds the file's first bytes, up to the pixel offset or kBmpHeadBytes, whichever is less;
 // fileSize is the whole file's.
 bool ReadBmpLayout(const uint8_t* head, size_t headSize, uint64_t fileSize, BmpLayout& layout);

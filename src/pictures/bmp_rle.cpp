@@ -31,7 +31,7 @@ class RowWriter {
 
 }  // namespace
 
-bool ExpandBmpRle(ByteReader& reader, bool fourBit, size_t colours, Picture& picture) {
+bool ExpandBmpRle(ByteReader& reader, bool fourBit, Picture& picture) {
   const int width = picture.width();
   const int height = picture.height();
   RowWriter writer(picture, fourBit);
@@ -49,7 +49,6 @@ bool ExpandBmpRle(ByteReader& reader, bool fourBit, size_t colours, Picture& pic
     if (count > 0) {
       // An encoded run of count pixels.
       if (y >= height || count > width - x) return false;
-      if (indexOf(value, 0) >= colours || (count > 1 && indexOf(value, 1) >= colours)) return false;
       if (!fourBit) {
         std::memset(writer.Row(y) + x, value, count);
       } else {
@@ -80,12 +79,11 @@ bool ExpandBmpRle(ByteReader& reader, bool fourBit, size_t colours, Picture& pic
         if (y >= height || pixels > width - x) return false;
         uint8_t run[255];
         if (reader.Read(run, bytes) != bytes) return false;
-        for (int i = 0; i < pixels; ++i) {
-          const uint8_t index = fourBit ? indexOf(run[i / 2], i) : run[i];
-          if (index >= colours) return false;
-          if (fourBit) writer.Put(y, x + i, index);
+        if (fourBit) {
+          for (int i = 0; i < pixels; ++i) writer.Put(y, x + i, indexOf(run[i / 2], i));
+        } else {
+          std::memcpy(writer.Row(y) + x, run, bytes);
         }
-        if (!fourBit) std::memcpy(writer.Row(y) + x, run, bytes);
         x += pixels;
         if (bytes % 2 != 0) reader.Skip(1);  // the padding, which the very end may lack
         break;

@@ -12,10 +12,9 @@ namespace pixmere {
 
 // Fills picture (already sized: 8 bits per pixel for RLE8, 4 for RLE4; rows top-down, while the
 // coded rows run bottom-up) from the coded bytes the reader gives. Pixels the data skips with a delta or an
-// early end of line or bitmap keep index 0. Every index is checked against colours, the length of the colour
-// table. False for data that would write outside the picture, uses an index beyond the table, or ends before
-// its end-of-bitmap code. Each step consumes at least two bytes, so the work is bounded by the data's length
-// plus the picture's pixels.
-bool ExpandBmpRle(ByteReader& reader, bool fourBit, size_t colours, Picture& picture);
+// early end of line or bitmap keep index 0. False for data that would write outside the picture or ends
+// before its end-of-bitmap code. Each step consumes at least two bytes, so the work is bounded by the data's
+// length plus the picture's pixels.
+bool ExpandBmpRle(ByteReader& reader, bool fourBit, Picture& picture);
 
 }  // namespace pixmere

@@ -175,14 +175,45 @@ TEST(BmpSuite, QuestionableFilesMatchOrAreRefused) {
             << total - exact - close - refused << " decode with a known difference\n";
 }
 
-TEST(BmpSuite, EveryBadFileFails) {
+// The bad files fail, except those whose pixels are all there and whose only fault is a field
+// that describes the file rather than lays out its pixels: they show the picture they hold (the
+// suite's 1-bit or 8-bit picture), an index outside the colour table in black.
+TEST(BmpSuite, BadFilesFailUnlessOnlyADescriptiveFieldIsWrong) {
   SKIP_WITHOUT_CORPORA();
+  const std::map<std::string, std::string> readable = {
+      {"badplanes.bmp", "html/pal1.png"},   {"baddens1.bmp", "html/pal1.png"},
+      {"baddens2.bmp", "html/pal1.png"},    {"badfilesize.bmp", "html/pal1.png"},
+      {"badbitssize.bmp", "html/pal1.png"}, {"pal8badindex.bmp", "html/pal8.png"},
+  };
   int checked = 0;
   for (const fs::directory_entry& file : fs::directory_iterator(Corpora() / "bmpsuite" / "b")) {
-    SCOPED_TRACE(file.path().filename().string());
-    Picture picture;
-    EXPECT_FALSE(Decode(file.path(), picture));
+    const std::string name = file.path().filename().string();
+    SCOPED_TRACE(name);
     ++checked;
+    Picture picture;
+    const auto read = readable.find(name);
+    if (read == readable.end()) {
+      EXPECT_FALSE(Decode(file.path(), picture));
+      continue;
+    }
+    ASSERT_TRUE(Decode(file.path(), picture));
+    PngImage reference;
+    std::string error;
+    ASSERT_TRUE(ReadPng(Corpora() / "bmpsuite" / read->second, reference, &error)) << error;
+    ASSERT_EQ(picture.width(), reference.width);
+    ASSERT_EQ(picture.height(), reference.height);
+    size_t black = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        const uint8_t* want = reference.rgba.data() + (static_cast<size_t>(y) * reference.width + x) * 4;
+        const std::array<int, 3> got = RgbAt(picture, x, y);
+        if (got == std::array<int, 3>{want[0], want[1], want[2]}) continue;
+        ASSERT_EQ(got, (std::array<int, 3>{0, 0, 0})) << "(" << x << "," << y << ")";
+        ++black;
+      }
+    }
+    // Only the file with indices past its table has pixels the reference does not show.
+    EXPECT_EQ(black > 0, name == "pal8badindex.bmp") << black << " black pixels";
   }
   EXPECT_EQ(checked, 20);
 }

@@ -240,6 +240,8 @@ TEST(BmpDecoder, BitFieldsAreScaledToEightBits) {
   }
 }
 
+// A table shorter than the depth allows is read as far as the file holds it; a pixel whose index
+// lies past the table shows black, the table growing with black entries as far as the pixels reach.
 TEST(BmpDecoder, ShortColourTables) {
   struct Case {
     const char* what;
@@ -247,12 +249,14 @@ TEST(BmpDecoder, ShortColourTables) {
     uint32_t coloursUsed;
     int index;
     bool decodes;
+    size_t tableSize;
+    Rgb second;
   } cases[] = {
-      {"three entries fit before the pixels", 3, 0, 2, true},
-      {"an index past the table", 3, 0, 3, false},
-      {"colours used shorter than the room", 3, 2, 2, false},
-      {"colours used beyond the file", 3, 400, 0, false},
-      {"no table at all", 0, 0, 0, false},
+      {"three entries fit before the pixels", 3, 0, 2, true, 3, kBlue},
+      {"an index past the table", 3, 0, 3, true, 4, kBlack},
+      {"colours used shorter than the room", 3, 2, 2, true, 3, kBlack},
+      {"colours used beyond the file", 3, 400, 0, false, 0, {}},
+      {"no table at all", 0, 0, 0, false, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,8 +270,8 @@ TEST(BmpDecoder, ShortColourTables) {
     Picture picture;
     ASSERT_EQ(Decode(Build(file), picture), c.decodes);
     if (c.decodes) {
-      EXPECT_EQ(picture.colourTable().size(), c.entries);
-      EXPECT_EQ(Colours(picture), (std::vector<Rgb>{kRed, kBlue}));
+      EXPECT_EQ(picture.colourTable().size(), c.tableSize);
+      EXPECT_EQ(Colours(picture), (std::vector<Rgb>{kRed, c.second}));
     }
   }
 }
@@ -327,7 +331,7 @@ TEST(BmpDecoder, RunLengthDataThatLeavesThePictureFails) {
       {"delta past the right edge", {0, 2, 5, 0, 0, 1}, false},
       {"delta past the top", {0, 2, 0, 3, 0, 1}, false},
       {"writing above the last row", {0, 0, 0, 0, 1, 1, 0, 1}, false},
-      {"index past the table", {1, 9, 0, 1}, false},
+      {"index past the table (black)", {1, 9, 0, 1}, true},
       {"data ends before the end of bitmap", {4, 1, 0, 0}, false},
       {"delta cut short", {0, 2, 1}, false},
       {"data ends after the last row", {4, 1, 0, 0, 4, 1, 0, 0}, true},
@@ -387,11 +391,8 @@ TEST(BmpDecoder, DamagedHeadersFail) {
       {"negative width", [](BmpFile& f) { f.width = -2; }, {}},
       {"zero height", [](BmpFile& f) { f.height = 0; }, {}},
       {"most negative height", [](BmpFile& f) { f.height = INT32_MIN; }, {}},
-      {"two planes", [](BmpFile& f) { f.planes = 2; }, {}},
       {"30000 bits per pixel", [](BmpFile& f) { f.bits = 30000; }, {}},
       {"unknown header size", [](BmpFile& f) { f.headerSize = 66; }, {}},
-      {"file size beyond the file", [](BmpFile& f) { f.fileSize = 0x7DDDDDDD; }, {}},
-      {"image size beyond the file", [](BmpFile& f) { f.imageSize = 0x7EEEEEEE; }, {}},
       {"embedded JPEG", [](BmpFile& f) { f.compression = 4, f.bits = 24; }, {}},
       {"embedded PNG", [](BmpFile& f) { f.compression = 5, f.bits = 24; }, {}},
       {"RLE8 at 4 bits", [](BmpFile& f) { f.compression = 1, f.bits = 4; }, {}},
@@ -420,8 +421,6 @@ TEST(BmpDecoder, DamagedHeadersFail) {
          masked(f, {0x1F0000, 0x07E0, 0x001F});
        },
        {}},
-      // No file this decoder reads is that large, nor has any device such pixels: damaged headers.
-      {"densities ten million to one", [](BmpFile& f) { f.xDensity = 30000000, f.yDensity = 3; }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -440,8 +439,8 @@ TEST(BmpDecoder, DamagedHeadersFail) {
 }
 
 // Fields that only describe the file, not its pixels, may be wrong while every row is there: the
-// size fields claiming more bytes than the file holds, and densities no device has. Such files
-// are read; only rows that are missing make a file fail.
+// size fields claiming more bytes than the file holds, planes other than 1, and densities no
+// device has (negative ones too). Such files are read; only rows that are missing make a file fail.
 TEST(BmpDecoder, SizeAndDensityFieldsThatMisstateTheFileAreNoReasonToRefuse) {
   const auto fileSize = [](std::vector<uint8_t>& b, uint32_t extra) {
     Put32(b, 2, static_cast<uint32_t>(b.size()) + extra);
@@ -460,6 +459,12 @@ TEST(BmpDecoder, SizeAndDensityFieldsThatMisstateTheFileAreNoReasonToRefuse) {
       {"densities a hundred thousand to one",
        [](BmpFile& f) { f.xDensity = 100, f.yDensity = 10000000; },
        {}},
+      {"densities ten million to one", [](BmpFile& f) { f.xDensity = 30000000, f.yDensity = 3; }, {}},
+      {"a negative density", [](BmpFile& f) { f.xDensity = static_cast<uint32_t>(-2835); }, {}},
+      {"file size of gigabytes", [](BmpFile& f) { f.fileSize = 0xFDDDDDDD; }, {}},
+      {"image size of gigabytes", [](BmpFile& f) { f.imageSize = 0xFEEEEEEE; }, {}},
+      {"two planes", [](BmpFile& f) { f.planes = 2; }, {}},
+      {"no planes", [](BmpFile& f) { f.planes = 0; }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
