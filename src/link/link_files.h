@@ -20,7 +20,7 @@ std::string ReadFirstLine(const std::string& path);
 // The newsreader's request to show a picture, taken from view.txt.
 struct ViewRequest {
   enum Status {
-    kMissing,  // no view.txt: nothing was asked for
+    kMissing,  // no view.txt, or an empty one (left as it is): nothing was asked for
     kTaken,    // path holds its first line, and the file is gone
     kBusy,     // the newsreader holds it, or it cannot be read now: try again later
     kRefused,  // not a regular file (a link, a FIFO, ...): left alone, and no retry can help
