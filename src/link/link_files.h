@@ -17,6 +17,9 @@ std::string ReadOneLineFile(std::string_view name);
 // The same for a whole path.
 std::string ReadFirstLine(const std::string& path);
 
+// How many times view.txt is tried before the newsreader is taken to hold it for good.
+inline constexpr int kViewFileAttempts = 10;
+
 // The newsreader's request to show a picture, taken from view.txt.
 struct ViewRequest {
   enum Status {
