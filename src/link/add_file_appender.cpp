@@ -19,8 +19,16 @@ LinkWriteResult AddFileAppender::Append(const ImageEntry& entry) {
 LinkWriteResult AddFileAppender::Flush() {
   if (pending_.empty()) return {};
   LinkWriteResult result;
-  LockedFile file = OpenLinkFileForWriting(path_, O_WRONLY | O_APPEND | O_CREAT, hooks_, result);
+  bool made = false;
+  // A new add.txt appears holding the lines already.
+  LockedFile file =
+      OpenLinkFileForWriting(path_, O_WRONLY | O_APPEND | O_CREAT, hooks_, result, pending_, &made);
   if (!file.isOpen()) return result;
+  if (made) {
+    pending_.clear();
+    pendingLines_ = 0;
+    return result;
+  }
   struct stat before {};
   if (::fstat(file.fd(), &before) != 0) return {LinkWrite::kFailed, errno};
   if (!WriteFully(file.fd(), pending_, hooks_)) {

@@ -17,7 +17,7 @@ namespace pixmere {
 
 enum class LinkWrite {
   kWritten,
-  kLocked,  // the browser held the file (or took it away) through every attempt: nothing was written
+  kLocked,  // the browser held the file through every attempt: nothing was written
   kFailed,  // the file cannot be opened or written (error holds errno)
 };
 
@@ -35,15 +35,19 @@ struct LinkFileHooks {
 
 // Opens path with flags (O_CREAT, O_APPEND, ...; always without following a final symbolic link)
 // and takes the exclusive lock, trying hooks.attempts times while someone else holds it.
-// Refuses anything that is not a regular file. On failure the result says why.
+// Refuses anything that is not a regular file. A missing file (with O_CREAT) is made under a
+// temporary name, locked and given contentIfMade before it takes its name, so that the browser
+// never meets it empty or unlocked; made then says so. A file the browser takes away meanwhile
+// costs no attempt: it is opened or made anew. On failure the result says why.
 LockedFile OpenLinkFileForWriting(const std::string& path, int flags, const LinkFileHooks& hooks,
-                                  LinkWriteResult& result);
+                                  LinkWriteResult& result, std::string_view contentIfMade = {},
+                                  bool* made = nullptr);
 
 // Writes all of data at the file's position (or end, for O_APPEND) through hooks.write.
 bool WriteFully(int fd, std::string_view data, const LinkFileHooks& hooks);
 
-// Makes path hold exactly line followed by CR LF, under the file's lock (the file is created
-// when missing, and cut only once the lock is held).
+// Makes path hold exactly line followed by CR LF, under the file's lock (a missing file appears
+// whole; one that is there is cut only once the lock is held).
 LinkWriteResult WriteOneLineFile(const std::string& path, std::string_view line,
                                  const LinkFileHooks& hooks = {});
 

@@ -46,11 +46,10 @@ ViewRequest TakeViewRequest(const std::string& path) {
   LineReader reader(file.fd(), 4096);
   std::string_view line;
   if (!reader.Next(line)) {
-    if (reader.failed()) {
-      request.status = ViewRequest::kBusy;
-      return request;
-    }
-    line = {};  // an empty file is a request for nothing, taken all the same
+    // An empty file asks for nothing yet: a writer may be about to fill it, and deleting it
+    // would take its request away unread. It stays, and is written over.
+    request.status = reader.failed() ? ViewRequest::kBusy : ViewRequest::kMissing;
+    return request;
   }
   request.path = std::string(line);
   // Deleted only if the name still leads to the file read (not one put in its place meanwhile).

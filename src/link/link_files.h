@@ -17,10 +17,13 @@ std::string ReadOneLineFile(std::string_view name);
 // The same for a whole path.
 std::string ReadFirstLine(const std::string& path);
 
+// How many times view.txt is tried before the newsreader is taken to hold it for good.
+inline constexpr int kViewFileAttempts = 10;
+
 // The newsreader's request to show a picture, taken from view.txt.
 struct ViewRequest {
   enum Status {
-    kMissing,  // no view.txt: nothing was asked for
+    kMissing,  // no view.txt, or an empty one (left as it is): nothing was asked for
     kTaken,    // path holds its first line, and the file is gone
     kBusy,     // the newsreader holds it, or it cannot be read now: try again later
     kRefused,  // not a regular file (a link, a FIFO, ...): left alone, and no retry can help

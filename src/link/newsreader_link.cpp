@@ -186,7 +186,7 @@ void CNewsreaderLink::ListNewEntries(const std::vector<int>& entries) {
 // ---- view.txt ----
 
 bool CNewsreaderLink::AttemptViewFile(Job& job) {
-  if (job.failedAttempts >= kAddFileAttempts) {
+  if (job.failedAttempts >= kViewFileAttempts) {
     SetBusy(true);
     ShowErrorMessage(kStrViewLinkError);  // the request stays in view.txt
     return true;

@@ -8,6 +8,7 @@
 
 #include "../catalogue/temp_files.h"
 #include "base/file_helpers.h"
+#include "link/link_file_writer.h"
 
 namespace pixmere {
 namespace {
@@ -90,8 +91,14 @@ TEST(LinkFiles, AViewRequestIsTakenOnceAndWaitsWhileHeld) {
   EXPECT_FALSE(Exists(path));
   EXPECT_EQ(TakeViewRequest(path).status, ViewRequest::kMissing);
 
-  // An empty request names nothing, and is used up all the same.
+  // An empty file is a request its writer has not filled yet: it stays, and what is written into
+  // it is taken next time. A request naming nothing (an empty line) is used up.
   WriteFile(path, "");
+  EXPECT_EQ(TakeViewRequest(path).status, ViewRequest::kMissing);
+  EXPECT_TRUE(Exists(path));
+  ASSERT_EQ(WriteOneLineFile(path, "/dl/late.jpg").status, LinkWrite::kWritten);
+  EXPECT_EQ(TakeViewRequest(path).path, "/dl/late.jpg");
+  WriteFile(path, "\r\n");
   const ViewRequest empty = TakeViewRequest(path);
   EXPECT_EQ(empty.status, ViewRequest::kTaken);
   EXPECT_EQ(empty.path, "");

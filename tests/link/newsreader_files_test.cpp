@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <mutex>
-#include <set>
-#include <thread>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../catalogue/temp_files.h"
@@ -175,49 +177,72 @@ TEST(LinkFileWriter, ReplacesTheWholeLineUnderTheLock) {
 }
 
 // The browser takes each request as soon as it is there (read, then deleted under the lock), as
-// a newsreader writes one request after another: every request reported written reaches the
-// browser, also when the browser takes the file away between its making and its opening or while
-// the newsreader waits for the lock.
+// a newsreader writes one request after another. Every request reported written reaches the
+// browser; and when the newsreader writes over requests not taken yet, the browser sees them in
+// their order and the last one written always reaches it. Each phase runs for a fixed time,
+// however many requests that allows on the machine.
 TEST(LinkFileWriter, EveryRequestWrittenReachesABrowserTakingThemAtOnce) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
   TempDir home;
   const std::string path = home / "view.txt";
   std::atomic<bool> stop{false};
   std::mutex seenMutex;
-  std::set<std::string> seen;
+  std::vector<int> seen;  // the request numbers taken, in the order taken
   std::thread browser([&] {
     while (!stop) {
       const ViewRequest request = TakeViewRequest(path);
       if (request.status != ViewRequest::kTaken || request.path.empty()) continue;
       std::lock_guard<std::mutex> hold(seenMutex);
-      seen.insert(request.path);
+      seen.push_back(std::stoi(request.path.substr(4)));
     }
   });
-  LinkFileHooks hooks;
-  hooks.waitBeforeRetry = [] { std::this_thread::yield(); };
-  hooks.attempts = 1000;
-  int lost = 0, failed = 0;
-  constexpr int kRequests = 3000;
-  for (int i = 0; i < kRequests && lost == 0 && failed == 0; ++i) {
-    const std::string line = "/dl/" + std::to_string(i) + ".jpg";
-    if (WriteOneLineFile(path, line, hooks).status != LinkWrite::kWritten) {
-      ++failed;
-      break;
-    }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool arrived = false;
-    while (!arrived && std::chrono::steady_clock::now() < until) {
+  const auto line = [](int i) { return "/dl/" + std::to_string(i) + ".jpg"; };
+  const auto arrives = [&](int i) {
+    const auto until = Clock::now() + 10s;
+    while (Clock::now() < until) {
       {
         std::lock_guard<std::mutex> hold(seenMutex);
-        arrived = seen.count(line) > 0;
+        if (std::find(seen.begin(), seen.end(), i) != seen.end()) return true;
       }
-      if (!arrived) std::this_thread::yield();
+      std::this_thread::yield();
     }
-    lost += !arrived;
+    return false;
+  };
+  LinkFileHooks hooks;  // the newsreader's own ten attempts
+  hooks.waitBeforeRetry = [] { std::this_thread::sleep_for(1ms); };
+
+  // One request at a time: each is taken before the next is written.
+  int request = 0;
+  std::vector<int> notWritten, lost;
+  for (const auto until = Clock::now() + 1500ms; Clock::now() < until && notWritten.empty() && lost.empty();
+       ++request) {
+    if (WriteOneLineFile(path, line(request), hooks).status != LinkWrite::kWritten)
+      notWritten.push_back(request);
+    else if (!arrives(request))
+      lost.push_back(request);
   }
+  EXPECT_EQ(notWritten, std::vector<int>{}) << "of " << request;
+  EXPECT_EQ(lost, std::vector<int>{}) << "of " << request;
+
+  // Requests written over those not taken yet: the newsreader may find the browser at the file,
+  // and only a request reported written counts.
+  const int firstOver = request;
+  int lastWritten = -1;
+  for (const auto until = Clock::now() + 500ms; Clock::now() < until; ++request) {
+    const LinkWriteResult result = WriteOneLineFile(path, line(request), hooks);
+    ASSERT_NE(result.status, LinkWrite::kFailed) << std::strerror(result.error);
+    if (result.status == LinkWrite::kWritten) lastWritten = request;
+  }
+  ASSERT_GE(lastWritten, firstOver);
+  EXPECT_TRUE(arrives(lastWritten)) << lastWritten;
   stop = true;
   browser.join();
-  EXPECT_EQ(failed, 0);
-  EXPECT_EQ(lost, 0);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(std::set<int>(seen.begin(), seen.end()).size(), seen.size()) << "a request taken twice";
+  // No file the writer made on the way is left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(home.dir()))
+    EXPECT_EQ(entry.path().filename(), "view.txt");
 }
 
 TEST(QueueCounts, DoneAndWaitingComeBackAsTheBrowserReadsThem) {

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -14,6 +16,7 @@
 #include "commands/command_ids.h"
 // after the command ids it uses
 #include "../viewer/viewer_test_support.h"
+#include "catalogue/locked_file.h"
 #include "frame/progress_status_bar.h"
 #include "link/newsreader_link.h"
 #include "link/newsreader_listener.h"
@@ -40,6 +43,31 @@ std::string Upper(std::string text) {
 }
 
 using pixmere::testing::HeldLock;
+
+// Counts the opens of one file, by anyone in the process, from its making on (inotify).
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE);
+  }
+  ~OpenCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // The opens since the last call.
+  int Take() {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd_, buffer, sizeof buffer)) > 0)
+      for (char* at = buffer; at < buffer + n;
+           at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        opens += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+    return opens;
+  }
+
+ private:
+  int fd_;
+};
 
 // Counts the paints of a widget.
 class PaintCounter : public QObject {
@@ -186,9 +214,15 @@ class NewsreaderLinkTest : public QObject {
       texts << qobject_cast<QMessageBox*>(box)->text();
       box->close();
     });
+    // What one attempt opens, as the browser opens a link file held by the newsreader.
+    OpenCounter opens(home.LinkFile(name.c_str()));
+    QVERIFY(!LockedFile::Open(home.LinkFile(name.c_str()), O_RDONLY | O_NOFOLLOW).isOpen());
+    const int opensPerAttempt = opens.Take();
+    QVERIFY(opensPerAttempt > 0);
     home.Send(command);
     QVERIFY(home.SettleWithin());
     QCOMPARE(texts, QStringList{message});
+    QCOMPARE(opens.Take(), 10 * opensPerAttempt);  // ten attempts, not one more
     QCOMPARE(home.Read(name.c_str()), content);
     QCOMPARE(home.list().fileCount(), 0);
   }
