@@ -115,6 +115,38 @@ class AppProcessTest : public QObject {
              err.constData());
   }
 
+  // Without a runtime directory the socket lives in the user's state home, where no other user
+  // can make its directory first: a second start still finds the first.
+  void withoutARuntimeDirectoryASecondStartStillFindsTheFirst() {
+    ProgramHome home;
+    QProcessEnvironment env = home.Environment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    auto first = home.Start({}, QStringLiteral("pixmere"), &env);
+    QVERIFY(WaitForLine(*first, "ready"));
+    QVERIFY(QFileInfo(home.Path("state") + QStringLiteral("/Zembrant/run/ZembrantImagePixmere")).exists());
+    auto second = home.Start({}, QStringLiteral("pixmere"), &env);
+    QVERIFY(second->waitForFinished(kTimeoutMs));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(WaitForLine(*first, "raise"));
+    QVERIFY(EndWith(*first, SIGTERM));
+  }
+
+  // That directory opened to others is refused, and whoever started the browser hears of it.
+  void aSocketDirectoryOpenToOthersIsRefusedAndSaid() {
+    ProgramHome home;
+    const QString run = home.Path("state") + QStringLiteral("/Zembrant/run");
+    QVERIFY(QDir().mkpath(run));
+    QCOMPARE(::chmod(run.toLocal8Bit().constData(), 0777), 0);
+    QProcessEnvironment env = home.Environment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    auto program = home.Start({}, QStringLiteral("pixmere"), &env);
+    QVERIFY(WaitForLine(*program, "ready"));
+    QVERIFY(EndWith(*program, SIGTERM));
+    const QByteArray err = program->readAllStandardError();
+    QVERIFY2(err.contains("running without its socket") && err.contains(run.toLocal8Bit()), err.constData());
+    QVERIFY(!QFileInfo(run + QStringLiteral("/ZembrantImagePixmere")).exists());
+  }
+
   void aCopyThatCrashedDoesNotBlockTheNext() {
     ProgramHome home;
     auto crashed = home.Start();
