@@ -138,6 +138,48 @@ TEST(SocketDirectory, TheStateHomeDefaultsToTheOneInTheHome) {
   EXPECT_EQ(SocketDirectory(true), home + "/.local/state/Zembrant/run/");
 }
 
+// The rule on what lstat says of a directory: only a directory of the user's own, and, for the
+// sockets, one closed to everyone else.
+TEST(SocketDirectory, OnlyTheUsersOwnDirectoryIsPrivate) {
+  constexpr uid_t kUser = 1000, kStranger = 1001;
+  struct Case {
+    mode_t mode;
+    uid_t owner;
+    bool requireNoOthers;
+    bool privateDirectory;
+  } cases[] = {
+      {S_IFDIR | 0700, kUser, true, true},        //
+      {S_IFDIR | 0700, kStranger, true, false},   // made by someone else first
+      {S_IFDIR | 0700, kStranger, false, false},  //
+      {S_IFDIR | 0750, kUser, true, false},       // others may enter
+      {S_IFDIR | 0701, kUser, true, false},       //
+      {S_IFDIR | 0750, kUser, false, true},       //
+      {S_IFLNK | 0700, kUser, true, false},       // a link is never taken for the directory
+      {S_IFREG | 0700, kUser, true, false},       //
+  };
+  for (const Case& c : cases) {
+    struct stat info {};
+    info.st_mode = c.mode;
+    info.st_uid = c.owner;
+    EXPECT_EQ(IsPrivateDirectory(info, kUser, c.requireNoOthers), c.privateDirectory)
+        << std::oct << c.mode << std::dec << " of " << c.owner << (c.requireNoOthers ? " closed" : "");
+  }
+}
+
+// A directory another user made in the socket directory's place, mode 0700 and all, is not used.
+TEST(SocketDirectory, ADirectoryOfAnotherUsersIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a directory to another user";
+  constexpr uid_t kStranger = 65534;
+  const std::string runtime = MakeTempDir("runtime");
+  const std::string state = MakeTempDir("state");
+  ScopedVariable stateHome("XDG_STATE_HOME", state.c_str());
+  ScopedRuntimeDir scope(runtime.c_str());
+  ASSERT_EQ(::chown(runtime.c_str(), kStranger, kStranger), 0);
+  EXPECT_EQ(SocketDirectory(true), state + "/Zembrant/run/");
+  ASSERT_EQ(::chown((state + "/Zembrant/run").c_str(), kStranger, kStranger), 0);
+  EXPECT_EQ(SocketDirectory(true), "");
+}
+
 // Whoever may write in the directory could put a socket of theirs in the browser's place.
 TEST(SocketDirectory, ARuntimeDirectoryOthersMayEnterIsNotUsed) {
   const std::string runtime = MakeTempDir("runtime");
