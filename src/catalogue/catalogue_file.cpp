@@ -170,14 +170,14 @@ class LineChunks {
 
 }  // namespace
 
-int Catalogue::SaveCatalogue() {
+int Catalogue::SaveCatalogue(bool mayRenumber) {
   FileReplacer replacer(cataloguePath_, writeFunction);
   if (!replacer.Begin()) return 1;
   // The entries hold only part of images.txt, or images.txt is another file than the one read
   // or written last: the entries alone would drop records it has.
-  if ((!loadedWhole_ || replacer.targetIdentity() != fileIdentity_) && replacer.targetFd() >= 0 &&
-      !MergeWithFile(replacer.targetFd()))
-    return 1;
+  const bool mustMerge =
+      (!loadedWhole_ || replacer.targetIdentity() != fileIdentity_) && replacer.targetFd() >= 0;
+  if (mustMerge && (!mayRenumber || !MergeWithFile(replacer.targetFd()))) return 1;
   {
     // Its workers are stopped before the replacer is committed or its new file goes.
     LineChunks chunks(entries_);

@@ -10,6 +10,7 @@
 #include "list/file_rules.h"
 #include "list/list_item_views.h"
 #include "list/list_navigation.h"
+#include "list/list_rules.h"
 
 class QItemSelectionModel;
 class QStackedLayout;
@@ -125,6 +126,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
  private:
   void ConfigureDetails();
   int InsertEntryItem(int entryIndex, bool force);
+  // The list's filters as they stand: directory, "This Session Only", the program's own files.
+  ListFilter CurrentFilter() const;
   void ShowFillingStatus();
 
   CMainFrame& frame_;

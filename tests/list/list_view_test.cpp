@@ -133,6 +133,25 @@ class ListViewTest : public QObject {
     QVERIFY(home.CatalogueText().find(missing + "/b.jpg") != std::string::npos);
   }
 
+  // A drive that is not mounted reads as an empty directory: its pictures are not listed, and not
+  // marked dead, so their records outlive a Refresh and the end of the run.
+  void aDirectoryThatReadsAsEmptyIsOfflineAndKeepsItsRecords() {
+    ListHome home;
+    home.WriteCatalogue({Line(home / "a.jpg", "Subject A", "alt.a", 1, 1),
+                         Line(home / "b.jpg", "Subject B", "alt.b", 2, 2),
+                         Line("/elsewhere/x.jpg", "X", "g", 3, 3)});
+    home.Start();
+    QCOMPARE(home.list().fileCount(), 0);
+    QCOMPARE(home.list().ItemCount(), 0);
+    QVERIFY(!home.catalogue().dirty());
+    home.Run(cmd::kRefresh);
+    QCOMPARE(home.list().ItemCount(), 0);
+    home.End();
+    const std::string saved = home.CatalogueText();
+    QVERIFY(saved.find(home / "a.jpg,Subject A,alt.a,1,1,0") != std::string::npos);
+    QVERIFY(saved.find(home / "b.jpg,Subject B,alt.b,2,2,0") != std::string::npos);
+  }
+
   void anEmptyDirectoryShowsNoFiles() {
     ListHome home;
     home.Start();
