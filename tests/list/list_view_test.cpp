@@ -152,6 +152,26 @@ class ListViewTest : public QObject {
     QVERIFY(saved.find(home / "b.jpg,Subject B,alt.b,2,2,0") != std::string::npos);
   }
 
+  // A file name holding a line end cannot be carried by images.txt: protected, it stays out of
+  // the file (which keeps one record per line) and is still listed after a Refresh.
+  void aNameHoldingALineEndIsListedButNeverWritten() {
+    ListHome home;
+    const std::string odd = home.Picture("two\nlines.jpg");
+    const std::string plain = home.Picture("plain.jpg");
+    home.Start();
+    QCOMPARE(home.list().ItemCount(), 2);
+    home.Run(cmd::kSelectAll);
+    home.Run(cmd::kProtect);
+    home.Run(cmd::kRefresh);
+    QCOMPARE(home.list().ItemCount(), 2);
+    const std::string saved = home.CatalogueText();
+    QVERIFY(saved.find("lines.jpg") == std::string::npos);
+    QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 1);
+    QVERIFY(saved.rfind(plain + ",", 0) == 0);
+    home.End();
+    QVERIFY(home.CatalogueText().find("lines.jpg") == std::string::npos);
+  }
+
   void anEmptyDirectoryShowsNoFiles() {
     ListHome home;
     home.Start();
