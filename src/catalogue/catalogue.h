@@ -91,6 +91,11 @@ class Catalogue {
   // ---- The line format and the files ----
   // One catalogue line: the new entry's index, or -1 (and dirty) when its path is known.
   int AddRecordLine(std::string_view line);
+  // An announcement (a line of add.txt) of a path the catalogue knows already: when its entry is
+  // one the directory scan made and has neither subject nor newsgroup, it takes the record's
+  // subject, newsgroup and decode time and becomes a catalogue entry (written from then on; dirty).
+  // Its index, or -1 when nothing was filled in.
+  int FillInScannedEntry(std::string_view line);
   // A file dropped into the current directory: its record ("from file", the current time).
   int AddFile(const std::string& path);
   // Replaces the catalogue by images.txt. A missing or locked file leaves what was read; what is

@@ -272,6 +272,13 @@ int CPixmereView::AddEntry(int entryIndex, bool force) {
   return position;
 }
 
+void CPixmereView::EntryChanged(int entryIndex) {
+  const int position = PositionOfEntry(*this, entryIndex);
+  if (position < 0) return;
+  model_->RowChanged(position);
+  SortBy(settings_.Get(settings::kSortColumn));
+}
+
 void CPixmereView::RemoveItem(int position) {
   if (position < 0 || position >= model_->count()) return;
   const int entry = model_->EntryAt(position);
