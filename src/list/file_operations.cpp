@@ -16,6 +16,7 @@
 #include "commands/command_ids.h"
 #include "frame/command_router.h"
 #include "frame/main_frame.h"
+#include "frame/pixmere_doc.h"
 #include "list/confirm_dialog.h"
 #include "list/image_properties_dialog.h"
 #include "list/list_model.h"
@@ -74,7 +75,7 @@ bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
   entry.isScanned = false;
   // The old path is free for a new file, the new one known: a scan must not add it twice.
   catalogue.RenamePath(old, path);
-  catalogue.SetDirty();
+  view_.document().CatalogueChanged();
   return true;
 }
 
@@ -197,7 +198,7 @@ void ListFileOperations::EditProperties() {
   entry.newsgroup = edited.newsgroup;
   entry.subject = edited.subject;
   entry.isScanned = false;
-  view_.catalogue().SetDirty();
+  view_.document().CatalogueChanged();
   DropIfElsewhere(position);
 }
 
