@@ -65,6 +65,27 @@ TEST(FileHelpers, ProgramDirectoryFollowsPixmereHomeWithFinalSlash) {
   EXPECT_EQ(ProgramDirectory().back(), '/');
 }
 
+// Without PIXMERE_HOME the directory is made under the data home, never beside the executable
+// (the test program's build folder is writable, which once made it the program directory).
+TEST(FileHelpers, ProgramDirectoryWithoutPixmereHomeIsUnderTheDataHome) {
+  const std::string savedHome = std::getenv("PIXMERE_HOME");
+  const std::string savedData = std::getenv("XDG_DATA_HOME");
+  const std::string savedUserHome = std::getenv("HOME");
+  unsetenv("PIXMERE_HOME");
+  const std::string data = savedData + "/fresh";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  EXPECT_EQ(ProgramDirectory(), data + "/Zembrant/Image Pixmere/");
+  struct stat st;
+  EXPECT_EQ(::stat((data + "/Zembrant/Image Pixmere").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(ProgramDirectory(), savedUserHome + "/.local/share/Zembrant/Image Pixmere/");
+
+  setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+  setenv("PIXMERE_HOME", savedHome.c_str(), 1);
+}
+
 TEST(FileHelpers, CaseRulesIgnoreOnlyAscii) {
   EXPECT_TRUE(EqualsNoCase("/DL/Pic.JPG", "/dl/pic.jpg"));
   EXPECT_FALSE(EqualsNoCase("\xC3\x89", "\xC3\xA9"));  // É and é stay distinct bytes
