@@ -7,6 +7,7 @@
 
 #include "base/ascii_case.h"
 #include "base/file_helpers.h"
+#include "base/natural_order.h"
 #include "base/product_version.h"
 
 namespace pixmere {
@@ -93,6 +94,32 @@ TEST(FileHelpers, CaseRulesIgnoreOnlyAscii) {
   EXPECT_LT(CompareNoCase("apple", "Banana"), 0);
   EXPECT_EQ(CompareNoCase("ABC", "abc"), 0);
   EXPECT_LT(CompareNoCase("ab", "abc"), 0);
+}
+
+TEST(NaturalOrder, RunsOfDigitsCompareByValue) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"part2", "part10", -1},   {"img8", "img79", -1},        {"IMG8", "img79", -1},
+      {"photo_0009", "photo_0010", -1}, {"a10b", "a10c", -1},  {"a2x", "a10", -1},
+      {"Abc", "abc", 0},         {"a7", "a007", -1},           {"a007b", "a7c", -1},
+      {"a", "a1", -1},           {"a1", "a/", 1},              {"a1", "a:", -1},
+      {"99999999999999999999", "100000000000000000000", -1},   {"x0", "x", 1},
+      {"b", "a99", 1},           {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareNaturalNoCase(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareNaturalNoCase(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+    // A key that orders two texts orders them as the comparison does.
+    const uint64_t ka = NaturalPrefixKey(c.a);
+    const uint64_t kb = NaturalPrefixKey(c.b);
+    if (ka != kb) {
+      EXPECT_EQ(ka < kb ? -1 : 1, c.expected) << c.a << " vs " << c.b;
+    }
+  }
 }
 
 TEST(ProductVersion, ThisReleaseAndItsStoredBuild) {
