@@ -227,6 +227,7 @@ void CPixmereView::FillList(bool refreshCatalogue) {
     ShowFillingStatus();
   }
   sortColumn_ = settings_.Get(settings::kSortColumn);
+  model_->SetNaturalSort(settings_.Get(settings::kNaturalSort) != 0);
   model_->Reset(std::move(items), fullPath_, sortColumn_);
   details_->header()->setSortIndicator(sortColumn_, Qt::AscendingOrder);
   if (model_->count() > 0)
@@ -297,6 +298,7 @@ void CPixmereView::UpdateStatusText() {
 void CPixmereView::SortBy(int column) {
   settings_.Set(settings::kSortColumn, column);
   sortColumn_ = column;
+  model_->SetNaturalSort(settings_.Get(settings::kNaturalSort) != 0);
   model_->Sort(column);
   details_->header()->setSortIndicator(column, Qt::AscendingOrder);
 }

@@ -158,6 +158,33 @@ class AppProcessTest : public QObject {
     QVERIFY2(WaitForLine(*next, "ready"), "the socket left behind was taken over");
     QVERIFY(EndWith(*next, SIGTERM));
   }
+  // A first run with nothing set up: the program's files go under the data home, and the list
+  // shows the user's pictures folder, not the folder the program was built in.
+  void aFirstRunListsThePicturesFolder() {
+    ProgramHome home;
+    const QString pictures = home.Path("home") + QStringLiteral("/Pictures");
+    QVERIFY(QDir().mkpath(pictures));
+    for (const char* name : {"/a.jpg", "/b.gif"}) {
+      QFile file(pictures + QLatin1String(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QProcessEnvironment env = home.Environment();
+    env.remove(QStringLiteral("PIXMERE_HOME"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("pixmere.timing.debug=true"));
+    auto program = home.Start({}, QStringLiteral("pixmere"), &env);
+    // The list is filled empty before the first catalogue load, then with the folder's pictures.
+    QByteArray line;
+    QVERIFY(WaitForLine(*program, " files=2", QProcess::StandardError, &line));
+    QVERIFY2(line.startsWith("pixmere.timing: list-filled"), line.constData());
+    QVERIFY(EndWith(*program, SIGTERM));
+
+    QVERIFY(QFileInfo(home.Path("data") + QStringLiteral("/Zembrant/Image Pixmere")).isDir());
+    auto hive = RegistryHive::Open(home.HivePath().toStdString(), nullptr);
+    QVERIFY(hive);
+    SettingsStore settings(hive.get());
+    QCOMPARE(QString::fromStdString(settings.Get(settings::kLastDirectory)), pictures);
+    QCOMPARE(QString::fromStdString(settings.GetSettingString(kGeneral, settings::DirMruName(0))), pictures);
+  }
 };
 
 QTEST_GUILESS_MAIN(AppProcessTest)
