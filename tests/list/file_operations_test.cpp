@@ -202,9 +202,10 @@ class FileOperationsTest : public QObject {
     home.Picture("a.jpg");
     home.Start();
     // The user picks the directory shown in the folder browser (with its final '/').
-    ScopedFolderPicker picker([&](QWidget*, const QString&, const std::string&) -> std::optional<std::string> {
-      return home.dir() + "/";
-    });
+    ScopedFolderPicker picker(
+        [&](QWidget*, const QString&, const std::string&) -> std::optional<std::string> {
+          return home.dir() + "/";
+        });
     ModalAnswers answers;
     home.Key(Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(answers.seen(), QStringList());
@@ -253,8 +254,13 @@ class FileOperationsTest : public QObject {
                                << "pic.jpg" << true << false;
     QTest::newRow("empty") << false << ""
                            << "pic.jpg" << true << true;
+    // Without "Full Path" the folder part is ignored: the last component is the new name.
     QTest::newRow("a folder without Full Path") << false << "sub/x.jpg"
-                                                << "pic.jpg" << true << true;
+                                                << "x.jpg" << true << false;
+    QTest::newRow("a whole path without Full Path") << false << "@/sub/y.jpg"
+                                                    << "y.jpg" << true << false;
+    QTest::newRow("only a folder without Full Path") << false << "sub/"
+                                                     << "pic.jpg" << true << true;
     QTest::newRow("the name of another file") << false << "other.jpg"
                                               << "pic.jpg" << true << true;
     QTest::newRow("another folder with Full Path") << true << "@/sub/moved.jpg"
