@@ -19,7 +19,9 @@
 #include "frame/pixmere_doc.h"
 #include "list/confirm_dialog.h"
 #include "list/image_properties_dialog.h"
+#include "list/label_bytes.h"
 #include "list/list_model.h"
+#include "list/list_rules.h"
 #include "list/pixmere_view.h"
 #include "pictures/thumbnail_files.h"
 #include "pictures/wallpaper.h"
@@ -166,8 +168,10 @@ void ListFileOperations::RenameFromLabel(int position, const QString& text) {
   if (position < 0 || position >= view_.ItemCount()) return;
   const int entry = view_.EntryIndexAt(position);
   const bool fullPath = view_.settings().Get(settings::kFullPath) != 0;
-  const RenamePlan plan =
-      PlanRename(view_.catalogue().entry(entry).path, QFile::encodeName(text).toStdString(), fullPath);
+  const std::string old = view_.catalogue().entry(entry).path;
+  // Bytes the label could not show stay as they were, wherever the user did not type.
+  const std::optional<std::string> typed = EditedLabelBytes(ItemLabel(old, fullPath), text);
+  const RenamePlan plan = typed ? PlanRename(old, *typed, fullPath) : RenamePlan{};
   if (plan.kind == RenamePlan::Kind::Unchanged) return;
   if (plan.kind == RenamePlan::Kind::Refused || !MoveEntry(entry, plan.path)) {
     ShowErrorMessage(kStrMoveFailed);
