@@ -69,7 +69,8 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
   if (!thumb) {
     how = ThumbnailOutcome::Made;
     auto unsaved = options.keepUnsaved ? std::make_unique<Picture>() : nullptr;
-    if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight, unsaved.get()))
+    if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight, unsaved.get(),
+                            options.applyOrientation))
       thumb = LoadPicture(thumbPath, nullptr);
     if (!thumb && unsaved && !unsaved->isEmpty()) {
       thumb = std::move(unsaved);
@@ -84,7 +85,7 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
 }
 
 bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth,
-                                         int boxHeight, Picture* unsaved) const {
+                                         int boxHeight, Picture* unsaved, bool applyOrientation) const {
   // Nothing to wait for, and a ".thu" of the generic icon beside nothing would only be litter.
   if (!IsUsableBox(boxWidth, boxHeight) || !PictureIsThere(path)) return false;
   try {
@@ -98,7 +99,9 @@ bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::str
 
     std::unique_ptr<Picture> source;
     // Only regular files are opened: a pipe or a device in a download directory would block.
-    if (pictureStat && S_ISREG(pictureStat->st_mode)) source = LoadPicture(path, nullptr);
+    DecodeRequest request;
+    request.applyOrientation = applyOrientation;
+    if (pictureStat && S_ISREG(pictureStat->st_mode)) source = LoadPicture(path, nullptr, request);
     if (!source || source->isEmpty()) source = IconPicture(path);
     if (!source || source->isEmpty()) return false;
 
