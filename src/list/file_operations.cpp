@@ -213,7 +213,8 @@ void ListFileOperations::SetWallpaper() {
   int result;
   {
     const WaitCursor wait;
-    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand));
+    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand),
+                                   view_.settings().Get(settings::kApplyOrientation) != 0);
   }
   if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
 }

@@ -194,6 +194,7 @@ void CPixmereView::FillList(bool refreshCatalogue) {
     options.boxWidth = settings_.Get(settings::kThumbWidth);
     options.boxHeight = settings_.Get(settings::kThumbHeight);
     options.saveThumbnails = settings_.Get(settings::kSaveThumbnails) != 0;
+    options.applyOrientation = settings_.Get(settings::kApplyOrientation) != 0;
     grid_->StartBuild(options);
   } else {
     grid_->EndBuild();
