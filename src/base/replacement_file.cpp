@@ -151,6 +151,45 @@ bool ReplacementFile::Commit(bool durable) {
   return true;
 }
 
+bool ReplacementFile::CommitWithoutReplacing() {
+  if (fd_ < 0) return false;
+  bool named = false;
+  if (::fsync(fd_) != 0) {
+    errorNumber_ = errno;
+  } else if (temporaryName_.empty()) {
+    // An unnamed file takes the name straight away; a link never replaces what is there.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    named = ::linkat(AT_FDCWD, self, directoryFd_, targetName_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!named) errorNumber_ = errno;
+  } else if (::renameat2(directoryFd_, temporaryName_.c_str(), directoryFd_, targetName_.c_str(),
+                         RENAME_NOREPLACE) == 0) {
+    temporaryName_.clear();
+    named = true;
+  } else if (errno == EINVAL || errno == ENOSYS) {
+    // A file system that cannot rename without replacing: a second link is as safe.
+    named = ::linkat(directoryFd_, temporaryName_.c_str(), directoryFd_, targetName_.c_str(), 0) == 0;
+    if (!named) errorNumber_ = errno;
+  } else {
+    errorNumber_ = errno;
+  }
+  if (!named) {
+    Abandon();
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    errorNumber_ = errno;
+    ::unlinkat(directoryFd_, targetName_.c_str(), 0);
+    Abandon();
+    return false;
+  }
+  Abandon();  // the temporary name of a linked file, if it has one
+  ::fsync(directoryFd_);
+  return true;
+}
+
 void ReplacementFile::Abandon() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

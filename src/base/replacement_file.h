@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-// Replacing a file the program owns (images.txt, thumbnails, the wallpaper) whole: the new
-// content goes into a file of its own in the target's directory, which takes the target's name
-// only once complete, so a crash or a full disk leaves the old file as it was.
+// Replacing a file the program owns (images.txt, thumbnails, the wallpaper) whole, or making a
+// new one (a picture copied from another file system): the new content goes into a file of its
+// own in the target's directory, which takes the target's name only once complete, so a crash or
+// a full disk leaves the old file as it was, or no file at all.
 //
 // Where the file system allows it, the new file has no name at all while it is written (an
 // O_TMPFILE file): a process killed then leaves nothing behind. It is given a temporary name only
@@ -41,6 +42,10 @@ class ReplacementFile {
   // old file or the new one. False, with the target untouched and the new file gone, when any
   // step failed (close included: it reports late write errors, over NFS for one).
   bool Commit(bool durable);
+  // Gives the new file the target's name only while no file has it (the check and the naming are
+  // one step), durably: content flushed before, directory after. False with errorNumber EEXIST
+  // when the name is taken; on any failure the new file is gone and whatever had the name stays.
+  bool CommitWithoutReplacing();
   // Drops the new file; the target stays as it was.
   void Abandon();
 

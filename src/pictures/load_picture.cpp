@@ -3,6 +3,7 @@
 
 #include "base/file_helpers.h"
 #include "pictures/decoders.h"
+#include "pictures/orientation.h"
 #include "pictures/picture.h"
 #include "pictures/picture_file.h"
 #include "resources/string_table.h"
@@ -40,7 +41,11 @@ bool DecodeFile(PictureFile& file, PictureType type, const DecodeRequest& reques
       case PictureType::None:
         break;
     }
-    if (done && !file.failed() && !picture->isEmpty()) return true;
+    if (done && !file.failed() && !picture->isEmpty()) {
+      // Every decoder only reports what its file recorded; the turn is made here, for all of them.
+      if (request.applyOrientation) TurnUpright(*picture);
+      return true;
+    }
   } catch (const std::exception&) {
     // Out of memory or any other decoder failure is a failed load, nothing more.
   }

@@ -56,6 +56,10 @@ class Picture {
     fullWidth_ = width;
     fullHeight_ = height;
   }
+  // The EXIF orientation (1 to 8, exif_orientation.h) the file recorded and that is not applied
+  // to the rows yet: 1 once the loader has turned the picture upright, or for a file without one.
+  int orientation() const { return orientation_; }
+  void setOrientation(int orientation) { orientation_ = orientation; }
   int bitsPerPixel() const { return bitsPerPixel_; }
   bool isEmpty() const { return width_ == 0 || height_ == 0; }
 
@@ -102,6 +106,7 @@ class Picture {
   int height_ = 0;
   int fullWidth_ = 0;  // 0: as width_
   int fullHeight_ = 0;
+  int orientation_ = 1;
   int bitsPerPixel_ = 0;
   size_t stride_ = 0;
   std::vector<uint8_t> header_;
@@ -114,9 +119,14 @@ class Picture {
 // scaled inverse DCT) need not make pixels that are thrown away. The box is the one the picture
 // will be fitted into, never enlarged; 0 x 0 shows the picture whole at zoom 1.0 and decodes it in
 // full. A reduced picture still covers the fitted one, so fitting it afterwards loses nothing.
+//
+// The box is the one of the picture as shown: with applyOrientation (General/"Apply Orientation")
+// the picture is turned upright after decoding, and a decoder that reduces fits the picture as it
+// will stand. Without it the rows are shown as stored, whatever the file says.
 struct DecodeRequest {
   int boxWidth = 0;
   int boxHeight = 0;
+  bool applyOrientation = true;
 };
 
 // The single entry point for opening a picture file: the existence test, the type by name, one

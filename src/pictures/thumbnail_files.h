@@ -52,9 +52,10 @@ bool IsThumbnailName(std::string_view name);
 // nothing has changed and 1 is returned.
 int MoveFileWithThumbnail(const std::string& source, const std::string& target);
 
-// The cross-file-system half of the move: copies source to a new target (created exclusively,
-// flushed to disk, keeping the mode and times), then deletes source. On any failure the partial
-// target is removed and source stays. 0 when moved, 1 when not.
+// The cross-file-system half of the move: copies source into a file of no name (or a temporary
+// name) in the target's directory, keeping the mode and times, flushes it to disk, gives it the
+// target's name only while nothing has it, then deletes source. The target appears whole or not
+// at all, even when the process is killed; on any failure source stays. 0 when moved, 1 when not.
 int CopyThenDelete(const std::string& source, const std::string& target);
 
 // The file opens for reading and a shared lock can be taken at once: the newsreader holds an

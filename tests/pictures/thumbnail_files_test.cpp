@@ -6,10 +6,13 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +34,15 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool Exists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class ThumbnailFilesTest : public ::testing::Test {
@@ -177,12 +189,38 @@ TEST_F(ThumbnailFilesTest, ACopyThatFailsHalfwayLeavesNoTargetAndKeepsTheSource)
   ::sigaction(SIGXFSZ, &previous, nullptr);
 
   EXPECT_EQ(result, 1);
-  EXPECT_FALSE(Exists(Path("to/big.jpg")));
+  EXPECT_EQ(NamesIn(Path("to")), std::vector<std::string>{}) << "no partial copy under any name";
   EXPECT_EQ(ReadAll(Path("from/big.jpg")).size(), 200000u);
 
   ASSERT_EQ(::mkdir(Path("from/dir.jpg").c_str(), 0700), 0);
   EXPECT_EQ(CopyThenDelete(Path("from/dir.jpg"), Path("to/dir.jpg")), 1) << "only files are copied";
   EXPECT_FALSE(Exists(Path("to/dir.jpg")));
+}
+
+TEST_F(ThumbnailFilesTest, ACopyKilledHalfwayLeavesNothingAtTheTargetAndARetryWorks) {
+  const std::string bytes(400000, 'k');
+  WriteFile(Path("from/big.jpg"), bytes);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Past this size a write kills the process (SIGXFSZ), in the middle of the copy.
+    ::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit small;
+    ::getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 150000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    CopyThenDelete(Path("from/big.jpg"), Path("to/big.jpg"));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the copy was to be killed";
+
+  EXPECT_FALSE(Exists(Path("to/big.jpg"))) << "a truncated copy would pass for the picture";
+  for (const std::string& name : NamesIn(Path("to"))) ADD_FAILURE() << "left behind: " << name;
+  EXPECT_EQ(ReadAll(Path("from/big.jpg")), bytes);
+  ASSERT_EQ(CopyThenDelete(Path("from/big.jpg"), Path("to/big.jpg")), 0) << "the name is still free";
+  EXPECT_EQ(ReadAll(Path("to/big.jpg")), bytes);
 }
 
 TEST_F(ThumbnailFilesTest, MoveAcrossFileSystemsCopiesAndDeletes) {
@@ -195,13 +233,21 @@ TEST_F(ThumbnailFilesTest, MoveAcrossFileSystemsCopiesAndDeletes) {
 
   WriteFile(Path("from/a.jpg"), "across");
   WriteFile(Path("from/a.jpg.thu"), "thumb");
+  WriteFile(Path("from/b.jpg"), "new");
+  WriteFile(std::string(pattern) + "/b.jpg", "precious");
   const int result = MoveFileWithThumbnail(Path("from/a.jpg"), target);
   const std::string moved = ReadAll(target);
-  ::unlink(target.c_str());
-  ::rmdir(pattern);
+  const int refused = MoveFileWithThumbnail(Path("from/b.jpg"), std::string(pattern) + "/b.jpg");
+  const std::vector<std::string> names = NamesIn(pattern);
+  const std::string kept = ReadAll(std::string(pattern) + "/b.jpg");
+  std::filesystem::remove_all(pattern);
 
   EXPECT_EQ(result, 0);
   EXPECT_EQ(moved, "across");
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(kept, "precious") << "a file at the target is never replaced across file systems";
+  EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(ReadAll(Path("from/b.jpg")), "new");
   EXPECT_FALSE(Exists(Path("from/a.jpg")));
   EXPECT_FALSE(Exists(Path("from/a.jpg.thu")));
 }
