@@ -369,21 +369,20 @@ void Catalogue::ReadCatalogue(int fd) {
     for (; blank < piece.blanks.size(); ++blank) countLines(piece.blanks[blank].lines);
   };
   // Room for the whole file at once, as growing a million entries step by step would copy them
-  // and hold two arrays: from the records the first round parsed, over the bytes it parsed. Never
-  // more than the file could hold at one entry per sizeof(ImageEntry) bytes, so that a start of
-  // short or repeated lines does not ask for room that the rest never fills.
+  // and hold two arrays (for a 20-million-line file, gigabytes): from the entries the first round
+  // made, over the bytes it covered. Counting entries rather than lines, a start of blank or
+  // repeated lines (which make none) asks for no room that the rest never fills.
   auto reserveFor = [&](std::span<Piece> pieces) {
     reserved = true;
-    size_t count = 0;
     int64_t bytes = 0;
-    for (const Piece& piece : pieces) {
-      count += piece.records.size();
-      bytes += (piece.resumeAt >= 0 ? piece.resumeAt : std::min(piece.end, fileSize)) - piece.begin;
-    }
-    const double perByte = static_cast<double>(count) / static_cast<double>(std::max<int64_t>(bytes, 1));
+    for (const Piece& piece : pieces) bytes += std::min(piece.end, fileSize) - piece.begin;
+    if (bytes <= 0 || bytes >= fileSize) return;
+    const size_t count = entries_.size();
+    const double perByte = static_cast<double>(count) / static_cast<double>(bytes);
     const auto estimate = static_cast<size_t>(perByte * static_cast<double>(fileSize));
-    const size_t room = std::min(std::max(estimate, count) + estimate / 16 + 16,
-                                 std::max(count, static_cast<size_t>(fileSize) / sizeof(ImageEntry)) + 16);
+    // A line that makes an entry takes two bytes at least.
+    const size_t room = std::min(estimate + estimate / 16 + 16, static_cast<size_t>(fileSize) / 2 + 16);
+    if (room <= entries_.capacity()) return;
     entries_.reserve(room);
     AdviseHugePages(entries_.data(), entries_.capacity() * sizeof(ImageEntry));
     knownPaths_.Reserve(room);
@@ -407,11 +406,11 @@ void Catalogue::ReadCatalogue(int fd) {
     if (failed) stopped = true;
   };
   auto addRound = [&](std::span<Piece> pieces) {
-    if (!reserved) reserveFor(pieces);
     for (Piece& piece : pieces) {
       addPiece(piece);
       if (stopped) return;
     }
+    if (!reserved) reserveFor(pieces);
   };
 
   try {
