@@ -122,7 +122,8 @@ Attempt ReadAddFileAttempt(Catalogue& catalogue, AddFileResult& result) {
     if (index != -1) {
       ++added;
       catalogue.SetDirty();
-      result.newEntries.push_back(index);
+      result.newEntries =
+          EntryRange(result.newEntries.empty() ? index : result.newEntries.front(), index + 1);
     } else if (const int filled = catalogue.FillInScannedEntry(line); filled != -1) {
       result.filledEntries.push_back(filled);
     }
@@ -175,7 +176,11 @@ AddFileResult ReadAddFile(Catalogue& catalogue) {
     result.status = once.status;
     result.notRegularFile = once.notRegularFile;
     result.attempts = attempt;
-    result.newEntries.insert(result.newEntries.end(), once.newEntries.begin(), once.newEntries.end());
+    // Nothing else adds entries between the attempts: the ranges follow one another.
+    if (result.newEntries.empty())
+      result.newEntries = once.newEntries;
+    else if (!once.newEntries.empty())
+      result.newEntries = EntryRange(result.newEntries.front(), once.newEntries.back() + 1);
     result.filledEntries.insert(result.filledEntries.end(), once.filledEntries.begin(),
                                 once.filledEntries.end());
     if (once.status != kAddFileFailed || once.notRegularFile) break;

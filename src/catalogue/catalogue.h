@@ -134,7 +134,7 @@ class Catalogue {
     int loadedLines = 0;    // lines of images.txt read
     int addFileStatus = 0;  // an AddFileStatus of catalogue/add_file.h
     bool addFileNotRegular = false;
-    std::vector<int> addedFromAddFile;
+    EntryRange addedFromAddFile;
     int scanned = 0;  // entries the scan added
   };
   // Save if dirty, load images.txt, take add.txt, seed the directory bar, scan the directory.
