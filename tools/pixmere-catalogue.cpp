@@ -113,7 +113,7 @@ int Refresh(const std::string& directory, const SessionRule& rule) {
     }
   }
   std::printf("loaded: %d\n", report.loadedLines);
-  std::printf("from add.txt: %zu\n", report.addedFromAddFile.size());
+  std::printf("from add.txt: %zu\n", static_cast<size_t>(report.addedFromAddFile.size()));
   std::printf("scanned: %d\n", report.scanned);
   std::printf("marked dead: %zu\n", dead.size());
   std::printf("saved: %s\n", saved);
