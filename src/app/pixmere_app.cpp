@@ -88,6 +88,15 @@ bool CPixmereApp::InitInstance() {
   signals_ = new TerminationSignals(this);
   connect(signals_, &TerminationSignals::terminationRequested, this, &CPixmereApp::CloseMainWindow);
   StartListening();
+  // While a delete or an Undo runs on its worker the window still answers "raise", but the
+  // socket's commands wait for the list to be whole again.
+  if (commands_)
+    connect(list, &CPixmereView::fileWorkRunning, commands_, [this](bool running) {
+      if (running)
+        commands_->Hold();
+      else
+        commands_->Release();
+    });
 
   if (settings_->Get(settings::kMax) != 0) {
     frame_->showMaximized();

@@ -72,6 +72,11 @@ void Catalogue::DeleteEntryFile(int index) {
   ImageEntry& e = entry(index);
   ::unlink(e.path.c_str());
   DeleteThumbnail(e.path);
+  MarkEntryDeleted(index);
+}
+
+void Catalogue::MarkEntryDeleted(int index) {
+  ImageEntry& e = entry(index);
   e.isDeleted = true;
   knownPaths_.Set(e.path, 0);
   dirty_ = true;

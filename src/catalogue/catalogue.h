@@ -85,6 +85,9 @@ class Catalogue {
   // Deletes the picture file and its thumbnail (failures ignored); the entry is dead afterwards
   // in any case, its key no longer known, and the catalogue dirty.
   void DeleteEntryFile(int index);
+  // The entry's picture left by other means (to the Trash, deleted on a worker): the entry is
+  // dead, its key no longer known, and the catalogue dirty. The files are not touched.
+  void MarkEntryDeleted(int index);
   // Room for this many entries more, made at once: a large add.txt would otherwise grow the
   // entries step by step, holding the old array and the new one at each step.
   void ReserveMoreEntries(size_t more);

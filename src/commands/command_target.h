@@ -4,12 +4,17 @@
 // each answer for the commands they carry out. A command that no link handles is disabled in the
 // menus, the toolbars and the keys alike. GUI thread only.
 
+#include <string>
+
 namespace pixmere {
 
 struct CommandState {
   bool enabled = true;
   bool checkable = false;
   bool checked = false;
+  // A text that names what the command would do now ("&Undo Delete of 3 Pictures\tCtrl+Z");
+  // empty leaves the item's text as it is.
+  std::string text;
 };
 
 class CommandTarget {

@@ -83,6 +83,7 @@ void CommandRouter::UpdateAction(int id) {
   action->setEnabled(state.enabled);
   action->setCheckable(state.checkable);
   if (state.checkable) action->setChecked(state.checked);
+  if (!state.text.empty()) action->setText(QString::fromUtf8(state.text));
 }
 
 void CommandRouter::UpdateAll() {

@@ -26,6 +26,7 @@ class TOptionsGeneral : public COptionsPage {
   static constexpr int kSaveThumbnailsId = 1007;
   static constexpr int kAskBeforeMoveId = 1008;
   static constexpr int kApplyOrientationId = 1009;
+  static constexpr int kUseTrashId = 1010;
 
   TOptionsGeneral(SettingsStore& settings, QWidget* parent = nullptr);
 
@@ -43,6 +44,7 @@ class TOptionsGeneral : public COptionsPage {
   QCheckBox* externalViewer_;
   QCheckBox* fullPath_;
   QCheckBox* askBeforeDelete_;
+  QCheckBox* useTrash_;
   QCheckBox* askBeforeMove_;
   QCheckBox* halftone_;
   QCheckBox* applyOrientation_;

@@ -4,14 +4,12 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
 #include "base/error_message.h"
-#include "base/timing.h"
 #include "base/wait_cursor.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
@@ -25,6 +23,7 @@
 #include "list/list_model.h"
 #include "list/list_rules.h"
 #include "list/pixmere_view.h"
+#include "pictures/picture_restore.h"
 #include "pictures/thumbnail_files.h"
 #include "pictures/wallpaper.h"
 #include "resources/string_table.h"
@@ -41,14 +40,6 @@ QString MenuText(const std::string& directory) {
   return QFile::decodeName(QByteArray::fromStdString(directory)).replace(u'&', QStringLiteral("&&"));
 }
 
-// The trashed timing line, once the views have laid out what is left.
-void ReportTrashed(int files, bool trash) {
-  if (!TimingEnabled()) return;
-  QTimer::singleShot(0, [files, trash] {
-    TimingLine("trashed", "files=" + std::to_string(files) + " trash=" + (trash ? "1" : "0"));
-  });
-}
-
 bool SameDirectory(std::string_view a, std::string_view b) {
   if (a.size() > 1 && a.back() == '/') a.remove_suffix(1);
   if (b.size() > 1 && b.back() == '/') b.remove_suffix(1);
@@ -59,34 +50,12 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 
 ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view) {}
 
-void ListFileOperations::DeleteSelected() {
-  if (!Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
-               kStrAskDeleteSelected))
-    return;
-  Catalogue& catalogue = view_.catalogue();
-  const std::vector<int> selected = view_.SelectedPositions();
-  std::vector<int> removed;
-  removed.reserve(selected.size());
-  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-    const int position = *it;
-    if (IsProtected(view_, position)) continue;
-    // A file that vanished meanwhile goes from the list all the same.
-    catalogue.DeleteEntryFile(view_.EntryIndexAt(position));
-    removed.push_back(position);
-  }
-  // All the items in one step: one at a time costs a pass over the list for each.
-  view_.RemoveItems(removed);
-  const int focused = view_.FocusedPosition();
-  if (focused >= 0) view_.SelectItem(focused);
-  view_.UpdateStatusText();
-  ReportTrashed(static_cast<int>(removed.size()), false);
-}
-
 bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
   Catalogue& catalogue = view_.catalogue();
   ImageEntry& entry = catalogue.entry(entryIndex);
   const std::string old = entry.path;
   if (MoveFileWithThumbnail(old, path) != 0) return false;
+  if (recording_) recording_->items.push_back({entry, path, {}, FileStateOf(path), {}, {}});
   entry.path = path;
   entry.isScanned = false;
   // The old path is free for a new file, the new one known: a scan must not add it twice.
@@ -108,6 +77,8 @@ void ListFileOperations::DropIfElsewhere(int position) {
 int ListFileOperations::MovePictures(const std::string& directory, int position) {
   if (SameDirectory(directory, view_.currentDirectory())) return 0;
   if (!Confirm(&view_, view_.settings(), settings::kAskBeforeMove, kStrConfirmMove, kStrAskMove)) return 1;
+  UndoStep step{UndoStep::Kind::Move, directory, {}};
+  recording_ = &step;
   bool failed = false;
   if (position == -1) {
     const std::vector<int> selected = view_.SelectedPositions();
@@ -123,6 +94,8 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   } else {
     MoveOnePicture(directory, position, failed);
   }
+  recording_ = nullptr;
+  history_.Push(std::move(step));
   // The count of files shown is right at once, not only at the next rebuild.
   view_.UpdateStatusText();
   if (failed) ShowErrorMessage(kStrSomeNotMoved);
@@ -199,7 +172,12 @@ void ListFileOperations::RenameFromLabel(int position, const QString& text) {
   const std::optional<std::string> typed = EditedLabelBytes(ItemLabel(old, fullPath), text);
   const RenamePlan plan = typed ? PlanRename(old, *typed, fullPath) : RenamePlan{};
   if (plan.kind == RenamePlan::Kind::Unchanged) return;
-  if (plan.kind == RenamePlan::Kind::Refused || !MoveEntry(entry, plan.path)) {
+  UndoStep step{UndoStep::Kind::Rename, {}, {}};
+  recording_ = &step;
+  const bool moved = plan.kind != RenamePlan::Kind::Refused && MoveEntry(entry, plan.path);
+  recording_ = nullptr;
+  history_.Push(std::move(step));
+  if (!moved) {
     ShowErrorMessage(kStrMoveFailed);
     view_.model()->RowChanged(position);  // the label shows the old name again
     return;
@@ -218,8 +196,13 @@ void ListFileOperations::EditProperties() {
   // A path typed without its folder is taken from the picture's own folder, not from wherever
   // the program was started.
   const RenamePlan plan = PlanRename(old, edited.path, true);
-  if (plan.kind == RenamePlan::Kind::Refused ||
-      (plan.kind == RenamePlan::Kind::Move && !MoveEntry(entryIndex, plan.path))) {
+  UndoStep step{UndoStep::Kind::Properties, {}, {}};
+  const ImageEntry before = view_.catalogue().entry(entryIndex);
+  recording_ = &step;
+  const bool refused = plan.kind == RenamePlan::Kind::Refused ||
+                       (plan.kind == RenamePlan::Kind::Move && !MoveEntry(entryIndex, plan.path));
+  recording_ = nullptr;
+  if (refused) {
     // The edited texts go too: the dialog's changes are one change.
     ShowErrorMessage(kStrMoveFailed);
     return;
@@ -227,6 +210,14 @@ void ListFileOperations::EditProperties() {
   ImageEntry& entry = view_.catalogue().entry(entryIndex);
   entry.newsgroup = edited.newsgroup;
   entry.subject = edited.subject;
+  // One step whether the file moved or only the texts changed.
+  if (step.items.empty() && (before.subject != entry.subject || before.newsgroup != entry.newsgroup))
+    step.items.push_back({before, entry.path, {}, FileStateOf(entry.path), {}, {}});
+  if (!step.items.empty()) {
+    step.items.front().subjectAfter = entry.subject;
+    step.items.front().newsgroupAfter = entry.newsgroup;
+  }
+  history_.Push(std::move(step));
   entry.isScanned = false;
   view_.document().CatalogueChanged();
   DropIfElsewhere(position);

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <string>
+#include <vector>
+
+#include "list/undo_history.h"
 
 // The picture list's operations on files: delete, move (to a recent target or a chosen folder),
 // rename in place, the properties dialog and the wallpaper. A position of -1 stands for every
@@ -17,8 +20,25 @@ class ListFileOperations {
  public:
   explicit ListFileOperations(CPixmereView& view);
 
-  // Deletes the selected pictures and their thumbnails after the question; protected ones stay.
+  enum class DeleteMode {
+    AsSet,   // to the Trash, unless General/"Use Trash" is 0
+    ForGood  // deleted permanently
+  };
+  // The one delete of the program, for every caller once its own question was answered: the
+  // pictures of these entries go (protected and dead ones stay) with their thumbnails, their
+  // entries are marked deleted and their items leave the list. A picture that cannot go to the
+  // Trash is deleted for good only when the user says so. A delete to the Trash is one step Undo
+  // takes back; a delete for good leaves nothing Undo could take back in order. How many
+  // pictures left.
+  int DeletePictures(const std::vector<int>& entryIndices, DeleteMode mode);
+  // Delete: the question (unless switched off), then DeletePictures of the selection.
   void DeleteSelected();
+  // Shift+Delete: its own question, always asked, then the selection deleted for good.
+  void DeleteSelectedForGood();
+
+  // Takes back the last step of the history: see undo_history.h.
+  void Undo();
+  const UndoHistory& history() const { return history_; }
   // 1 when the user declined the question, else 0 (also when directory is the one shown, where
   // nothing happens).
   int MovePictures(const std::string& directory, int position);
@@ -44,7 +64,14 @@ class ListFileOperations {
   // After a path change: the item leaves the list when its picture left the directory shown.
   void DropIfElsewhere(int position);
 
+  // Undo of one kind of step; each fills report with what it could not do.
+  void UndoDelete(UndoStep& step, UndoReport& report);
+  void UndoMoves(UndoStep& step, UndoReport& report);
+
   CPixmereView& view_;
+  UndoHistory history_;
+  // The step the moves made now belong to, while a move, rename or properties change runs.
+  UndoStep* recording_ = nullptr;
 };
 
 }  // namespace pixmere

@@ -25,6 +25,8 @@ bool ListCommands::Handles(int id) const {
     case kThumbnails:
     case kToggleImageMode:
     case kDelete:
+    case kDeleteForGood:
+    case kUndo:
     case kTagImage:
     case kThisSessionOnly:
     case kSortByName:
@@ -69,7 +71,12 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
       state.enabled = selected > 0;
       break;
     case kDelete:
+    case kDeleteForGood:
       state.enabled = AnySelectedUnprotected();
+      break;
+    case kUndo:
+      state.enabled = !view_.fileOperations().history().empty();
+      state.text = UndoMenuText(view_.fileOperations().history().Last()) + "\tCtrl+Z";
       break;
     case kSlideshowTagged:
       state.enabled = AnyTagged(view_);
@@ -113,6 +120,12 @@ void ListCommands::Execute(int id) {
       break;
     case kDelete:
       files.DeleteSelected();
+      break;
+    case kDeleteForGood:
+      files.DeleteSelectedForGood();
+      break;
+    case kUndo:
+      files.Undo();
       break;
     case kTagImage:
       view_.ToggleItemState(kTagMark);
@@ -183,6 +196,7 @@ void UpdateMenuItems(QMenu* menu, const CommandTarget& target) {
     action->setEnabled(state.enabled);
     action->setCheckable(state.checkable);
     if (state.checkable) action->setChecked(state.checked);
+    if (!state.text.empty()) action->setText(QString::fromUtf8(state.text));
   }
 }
 

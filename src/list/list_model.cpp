@@ -63,6 +63,13 @@ void PictureListModel::InsertAtTop(const Item& item) {
   endInsertRows();
 }
 
+void PictureListModel::InsertManyAtTop(const std::vector<Item>& items) {
+  if (items.empty()) return;
+  beginInsertRows(QModelIndex(), 0, static_cast<int>(items.size()) - 1);
+  items_.insert(items_.begin(), items.begin(), items.end());
+  endInsertRows();
+}
+
 void PictureListModel::Remove(int row) {
   if (row < 0 || row >= count()) return;
   beginRemoveRows(QModelIndex(), row, row);

@@ -41,6 +41,8 @@ class PictureListModel : public QAbstractTableModel {
   // Ascending by the column; the selection and the current item follow their items.
   void Sort(int column);
   void InsertAtTop(const Item& item);
+  // Many items at once, in one insertion: one at a time costs a pass over every view for each.
+  void InsertManyAtTop(const std::vector<Item>& items);
   void Remove(int row);
   // Takes out the rows (ascending, each once) in one step, whatever their number: one removal
   // when they follow each other, else one change of layout in which every persistent index

@@ -275,6 +275,45 @@ int CPixmereView::AddEntry(int entryIndex, bool force) {
   return position;
 }
 
+int CPixmereView::AddEntries(const std::vector<int>& entryIndices, bool force) {
+  std::vector<PictureListModel::Item> items;
+  items.reserve(entryIndices.size());
+  const ListFilter filter = CurrentFilter();
+  for (const int index : entryIndices) {
+    if (index < 0 || index >= catalogue().count()) continue;
+    const ImageEntry& e = catalogue().entry(index);
+    if (!PassesListFilter(e, filter, force)) continue;
+    items.push_back({index, e.isProtected ? kProtectMark : 0});
+    ++fileCount_;
+    totalBytes_ += e.size;
+  }
+  if (items.empty()) return 0;
+  model_->InsertManyAtTop(items);
+  SortBy(settings_.Get(settings::kSortColumn));
+  std::vector<int> listed;
+  listed.reserve(items.size());
+  for (const auto& item : items) listed.push_back(item.entry);
+  const std::vector<int> positions = PositionsOfEntries(listed);
+  QItemSelection brought;
+  for (const int position : positions) brought.select(model_->index(position, 0), model_->index(position, 0));
+  selection_->select(brought, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (!positions.empty())
+    selection_->setCurrentIndex(model_->index(positions.front(), 0), QItemSelectionModel::NoUpdate);
+  if (thumbnailMode_) grid_->ViewMoved();
+  UpdateStatusText();
+  return static_cast<int>(items.size());
+}
+
+std::vector<int> CPixmereView::PositionsOfEntries(const std::vector<int>& entryIndices) const {
+  std::vector<bool> wanted(static_cast<size_t>(catalogue().count()), false);
+  for (const int index : entryIndices)
+    if (index >= 0 && index < catalogue().count()) wanted[static_cast<size_t>(index)] = true;
+  std::vector<int> positions;
+  for (int position = 0; position < model_->count(); ++position)
+    if (wanted[static_cast<size_t>(model_->EntryAt(position))]) positions.push_back(position);
+  return positions;
+}
+
 void CPixmereView::EntryChanged(int entryIndex) {
   const int position = PositionOfEntry(*this, entryIndex);
   if (position < 0) return;

@@ -6,6 +6,10 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/confirm_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/desktop_open.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_operations.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_operations_delete.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_operations_undo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_work.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_work.h
     ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/label_lines.cpp
@@ -27,5 +31,11 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/pixmere_view.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pixmere_view.h
     ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.h)
+    ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.h
+    ${CMAKE_CURRENT_LIST_DIR}/trash.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trash.h)
+  # The Trash is GLib's: the desktop's own implementation of the freedesktop.org specification.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+  target_link_libraries(pixmere_ui PUBLIC PkgConfig::GIO)
 endif()

@@ -2,6 +2,7 @@
 target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/generic_icon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manual_reset_event.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_restore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/prefetch_worker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumbnail_batch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thumbnail_cache.cpp

@@ -86,6 +86,8 @@ constexpr Entry kStrings[] = {
     {32824, "Protect image from deletion\nProtect"},
     {32825, "Choose a directory to view"},
     {32827, "Move the selected image(s) to a different directory\nMove"},
+    {32850, "Undo the last delete, move, rename or properties change\nUndo (Ctrl+Z)"},
+    {32854, "Delete the selected image(s) permanently, not to the Trash\nDelete Permanently (Shift+Del)"},
     {57344, "Zembrant Image Pixmere"},
     {57345, "Ready"},
     {57664, "Display program information, version number and copyright\nAbout"},

@@ -36,6 +36,9 @@ inline constexpr IntSetting kThumbHeight{kGeneral, "Thumb Height", 64};
 inline constexpr IntSetting kSaveThumbnails{kGeneral, "Save Thumbnails", 1};
 inline constexpr IntSetting kAskBeforeDelete{kGeneral, "Ask Before Delete", 1};
 inline constexpr IntSetting kAskBeforeMove{kGeneral, "Ask Before Move", 1};
+// Delete sends pictures to the desktop's Trash, where Undo and the file manager can find them;
+// 0 deletes them for good, as Shift+Delete always does.
+inline constexpr IntSetting kUseTrash{kGeneral, "Use Trash", 1};
 inline constexpr IntSetting kHalftone{kGeneral, "Halftone", 0};
 // Pictures whose file records a camera orientation (EXIF) are turned upright to be shown,
 // thumbnailed and made the wallpaper; 0 shows the rows as stored.

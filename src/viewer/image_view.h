@@ -148,7 +148,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void SpawnWindow();
 
   // ---- Removal (image_view_removal.cpp) ----
-  void DeleteShown();
+  // forGood: Shift+Delete, with its own question, always asked.
+  void DeleteShown(bool forGood);
   void MoveShown(bool browse);
   // The picture at old has left the list: show the one at next, or end image mode.
   void ShowAfterRemoval(int old, int next);

@@ -1,9 +1,11 @@
+#include <QMessageBox>
 #include <algorithm>
 
 #include "base/error_message.h"
 #include "catalogue/catalogue.h"
 #include "frame/pixmere_doc.h"
 #include "list/confirm_dialog.h"
+#include "list/delete_texts.h"
 #include "list/file_operations.h"
 #include "list/pixmere_view.h"
 #include "resources/string_table.h"
@@ -16,10 +18,17 @@
 
 namespace pixmere {
 
-void CImageView::DeleteShown() {
+void CImageView::DeleteShown(bool forGood) {
   SyncCurrentPosition();
   const std::string path = currentPath_;
-  if (!Confirm(this, settings_, settings::kAskBeforeDelete, kStrConfirmDelete, kStrAskDeleteThis)) return;
+  if (forGood) {
+    if (QMessageBox::question(this, QStringLiteral("Image Pixmere"),
+                              QString::fromStdString(ForGoodQuestion(1)), QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes)
+      return;
+  } else if (!Confirm(this, settings_, settings::kAskBeforeDelete, kStrConfirmDelete, kStrAskDeleteThis)) {
+    return;
+  }
   if (ended_) return;
   // Found again after the question: the list may have changed while it was open. A picture no
   // longer found takes no other item out of the list.
@@ -30,8 +39,10 @@ void CImageView::DeleteShown() {
     return;
   }
   const int next = PositionAfterRemoval(list_, old);
-  list_.RemoveItem(old);
-  catalogue().DeleteEntryFile(entry);
+  using Mode = ListFileOperations::DeleteMode;
+  // A picture that stayed (it could not go to the Trash, and the user kept it) stays shown.
+  if (list_.fileOperations().DeletePictures({entry}, forGood ? Mode::ForGood : Mode::AsSet) == 0) return;
+  if (ended_) return;
   ShowAfterRemoval(old, next);
 }
 
