@@ -79,7 +79,7 @@ bool IsRunning(long pid) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(const std::string& target) : targetName_(FileNameOf(target)) {
+ReplacementFile::ReplacementFile(const std::string& target, mode_t mode) : targetName_(FileNameOf(target)) {
   const std::string directory = DirectoryOf(target, true);
   directoryFd_ = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd_ < 0 || targetName_.empty()) {
@@ -87,7 +87,7 @@ ReplacementFile::ReplacementFile(const std::string& target) : targetName_(FileNa
     return;
   }
   if (CanNameUnnamedFiles()) {
-    fd_ = ::openat(directoryFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = ::openat(directoryFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) {
       // Locked before it can have a name, so that no sweep ever takes it for a dead one.
       ::flock(fd_, LOCK_EX | LOCK_NB);
@@ -99,7 +99,7 @@ ReplacementFile::ReplacementFile(const std::string& target) : targetName_(FileNa
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     temporaryName_ = TemporaryName();
     fd_ = ::openat(directoryFd_, temporaryName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0666);
+                   mode);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {

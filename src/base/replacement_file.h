@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,10 @@ namespace pixmere {
 
 class ReplacementFile {
  public:
-  // Makes the new file for target (created with 0666 less the umask); see isOpen.
-  explicit ReplacementFile(const std::string& target);
+  // Makes the new file for target (created with mode less the umask); see isOpen. The mode is
+  // the file's from its first instant, so that a file meant to be private is never open to others
+  // while it is written.
+  explicit ReplacementFile(const std::string& target, mode_t mode = 0666);
   ~ReplacementFile();  // not committed: the new file goes and the target stays as it was
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;

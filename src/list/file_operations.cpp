@@ -18,6 +18,7 @@
 #include "commands/command_ids.h"
 #include "frame/command_router.h"
 #include "frame/main_frame.h"
+#include "frame/pixmere_doc.h"
 #include "list/confirm_dialog.h"
 #include "list/image_properties_dialog.h"
 #include "list/label_bytes.h"
@@ -90,7 +91,7 @@ bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
   entry.isScanned = false;
   // The old path is free for a new file, the new one known: a scan must not add it twice.
   catalogue.RenamePath(old, path);
-  catalogue.SetDirty();
+  view_.document().CatalogueChanged();
   return true;
 }
 
@@ -227,7 +228,7 @@ void ListFileOperations::EditProperties() {
   entry.newsgroup = edited.newsgroup;
   entry.subject = edited.subject;
   entry.isScanned = false;
-  view_.catalogue().SetDirty();
+  view_.document().CatalogueChanged();
   DropIfElsewhere(position);
 }
 
@@ -238,7 +239,8 @@ void ListFileOperations::SetWallpaper() {
   int result;
   {
     const WaitCursor wait;
-    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand));
+    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand),
+                                   view_.settings().Get(settings::kApplyOrientation) != 0);
   }
   if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
 }

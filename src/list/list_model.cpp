@@ -22,7 +22,7 @@ PictureListModel::PictureListModel(const Catalogue& catalogue, QObject* parent)
 std::vector<int> PictureListModel::SortedOrder(const std::vector<Item>& items, int column) const {
   std::vector<int> entryOfRow(items.size());
   for (size_t row = 0; row < items.size(); ++row) entryOfRow[row] = items[row].entry;
-  return SortedRows(catalogue_.entries(), entryOfRow, column);
+  return SortedRows(catalogue_.entries(), entryOfRow, column, natural_);
 }
 
 void PictureListModel::Reset(std::vector<Item> items, bool fullPath, int sortColumn) {

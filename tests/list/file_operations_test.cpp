@@ -78,6 +78,32 @@ class FileOperationsTest : public QObject {
     QVERIFY(home.frame().statusText().startsWith("2 Files"));
   }
 
+  // With the program directory shown, Select All + Delete takes the pictures there and leaves
+  // the catalogue and the link files, which are never items.
+  void theProgramsOwnFilesAreNeverItemsNorDeleted() {
+    ListHome home;
+    const std::string program = home.programDirectory();
+    const std::string directory = program.substr(0, program.size() - 1);
+    home.settings().Set(settings::kLastDirectory, directory);
+    home.settings().SetSettingString(kGeneral, settings::DirMruName(0), directory);
+    const std::vector<std::string> own = {"add.txt", "view.txt", "counts.txt", "progress.txt", "generic.bmp"};
+    for (const std::string& name : own) testing::WriteFile(program + name, "");
+    ListHome::WritePicture(program + "picture.jpg");
+    // Even catalogued, the catalogue is no picture.
+    home.WriteCatalogue({program + "images.txt,s,g,1,1,0", program + "picture.jpg,s,g,2,2,0"});
+    home.Start();
+    QCOMPARE(home.Labels(), QStringList{"picture.jpg"});
+    home.Run(cmd::kSelectAll);
+    ModalAnswers answers;
+    answers.Then(Confirmation(CConfirmDlg::kYes));
+    home.Run(cmd::kDelete);
+    QVERIFY(answers.done());
+    QVERIFY(!Exists(program + "picture.jpg"));
+    QVERIFY(Exists(program + "images.txt"));
+    for (const std::string& name : own) QVERIFY2(Exists(program + name), name.c_str());
+    QCOMPARE(home.list().ItemCount(), 0);
+  }
+
   void theConfirmationsCheckBoxTurnsTheQuestionOffWithYesOrNoButNotWithCancel_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("tick");
@@ -449,6 +475,63 @@ class FileOperationsTest : public QObject {
     QCOMPARE(home.list().fileCount(), 0);
     home.Run(cmd::kRefresh);
     QVERIFY(home.CatalogueText().find(home / "sub/Moved.JPG,New subject,alt.old,") != std::string::npos);
+  }
+
+  // A browser killed after a change must not lose it: each change reaches images.txt within
+  // seconds, with the window still open and no Refresh.
+  void changesReachTheCatalogueFileSoonWithoutARefreshOrTheEnd() {
+    ListHome home;
+    const std::string target = home / "kept";
+    ::mkdir(target.c_str(), 0700);
+    const std::string a = home.Picture("a.jpg"), b = home.Picture("b.jpg"), c = home.Picture("c.jpg");
+    home.WriteCatalogue(
+        {a + ",Subject A,alt.a,1,1,0", b + ",Subject B,alt.b,2,2,0", c + ",Subject C,alt.c,3,3,0"});
+    home.settings().Set(settings::kAskBeforeMove, 0);
+    home.Start();
+    home.Run(cmd::kSortByName);
+    const auto saved = [&](const std::string& text) {
+      return home.CatalogueText().find(text) != std::string::npos;
+    };
+    constexpr int kBound = 15000;  // the save comes a couple of seconds after the change
+
+    // Protect and a properties edit, one after the other.
+    home.Click(home.RowOf("b.jpg"));
+    home.Run(cmd::kProtect);
+    home.Click(home.RowOf("c.jpg"));
+    ModalAnswers answers;
+    answers.Then([](QWidget* window) {
+      auto* dialog = qobject_cast<CImagePropertiesDlg*>(window);
+      dialog->subjectEdit()->selectAll();
+      QTest::keyClicks(dialog->subjectEdit(), "Edited C");
+      dialog->accept();
+    });
+    home.Run(cmd::kProperties);
+    QVERIFY(answers.done());
+    QTRY_VERIFY_WITH_TIMEOUT(saved(b + ",Subject B,alt.b,2,2,1") && saved(c + ",Edited C,alt.c,3,3,0"),
+                             kBound);
+    QVERIFY(!home.catalogue().dirty());
+
+    // A move from the Move popup.
+    home.list().moveTargets() = {target, "", ""};
+    home.Click(home.RowOf("a.jpg"));
+    answers.Then([&](QWidget* popup) { test::ChooseMenuItem(popup, QString::fromStdString(target)); });
+    home.Run(cmd::kMoveButton);
+    QVERIFY(answers.done());
+    QVERIFY(Exists(target + "/a.jpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(saved(target + "/a.jpg,Subject A,alt.a,"), kBound);
+    QVERIFY(!saved(a + ","));
+
+    // A name typed in place.
+    home.Click(home.RowOf("b.jpg"));
+    home.Key(Qt::Key_F2);
+    auto* editor = home.view()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Renamed.jpg");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(Exists(home / "Renamed.jpg"), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(saved(home / "Renamed.jpg,Subject B,alt.b,2,2,1"), kBound);
+    QVERIFY(!saved(b + ","));
   }
 
   void theWallpaperIsSetOrItsFailureSaid() {

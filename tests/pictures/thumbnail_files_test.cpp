@@ -69,6 +69,59 @@ TEST(ThumbnailNames, OnlyADotThuEndingInAnyCaseIsAThumbnail) {
   EXPECT_EQ(ThumbnailPathOf("/news/Cat.jpg"), "/news/Cat.jpg.thu");
 }
 
+// The kernel's protected-symlinks rule on the stat values of a link and of its directory.
+TEST(ThumbnailLinks, ALinkInAStickyDirectoryIsFollowedOnlyWhenTheFollowerOrTheOwnerMadeIt) {
+  constexpr uid_t kUser = 1000, kOwner = 0, kStranger = 1001;
+  struct Case {
+    mode_t linkType;
+    uid_t linkOwner;
+    mode_t directoryMode;
+    bool followed;
+  } cases[] = {
+      {S_IFLNK, kStranger, 01777, false},  // planted in a shared download directory
+      {S_IFLNK, kStranger, 01770, false},  // sticky without others' write: a group's share
+      {S_IFLNK, kUser, 01777, true},       // the follower's own
+      {S_IFLNK, kOwner, 01777, true},      // the directory owner's
+      {S_IFLNK, kStranger, 0777, true},    // not sticky: the rule does not apply
+      {S_IFLNK, kStranger, 0755, true},    //
+      {S_IFREG, kStranger, 01777, true},   // no link, nothing followed
+  };
+  for (const Case& c : cases) {
+    struct stat link {};
+    struct stat directory {};
+    link.st_mode = c.linkType | 0777;
+    link.st_uid = c.linkOwner;
+    directory.st_mode = S_IFDIR | c.directoryMode;
+    directory.st_uid = kOwner;
+    EXPECT_EQ(MayFollowLink(link, directory, kUser), c.followed)
+        << std::oct << c.directoryMode << " link of " << std::dec << c.linkOwner;
+  }
+}
+
+TEST(ThumbnailModes, AThumbnailIsNeverMoreReadableThanItsPicture) {
+  constexpr gid_t kGroup = 100, kOtherGroup = 200;
+  struct Case {
+    mode_t picture;
+    gid_t thumbGroup;
+    mode_t thumb;
+  } cases[] = {
+      {0600, kGroup, 0600},       //
+      {0644, kGroup, 0644},       //
+      {0640, kGroup, 0640},       //
+      {0604, kGroup, 0604},       //
+      {0666, kGroup, 0666},       //
+      {0755, kGroup, 0644},       // no execute bits on a thumbnail
+      {04755, kGroup, 0644},      //
+      {0400, kGroup, 0600},       // its maker may always rewrite it
+      {0060, kGroup, 0660},       //
+      {0640, kOtherGroup, 0600},  // another group than the picture's may not read it
+      {0644, kOtherGroup, 0604},  //
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ThumbnailModeFor(S_IFREG | c.picture, kGroup, c.thumbGroup), c.thumb)
+        << std::oct << c.picture << " thumbnail group " << std::dec << c.thumbGroup;
+}
+
 TEST_F(ThumbnailFilesTest, DeleteThumbnailRemovesOnlyTheThumbnailAndIgnoresAMissingOne) {
   WriteFile(Path("a.jpg"), "picture");
   WriteFile(Path("a.jpg.thu"), "thumb");
