@@ -13,7 +13,7 @@ namespace {
 
 class GifAnimation final : public Animation {
  public:
-  GifAnimation(std::unique_ptr<PictureFile> file, std::unique_ptr<GifFrameReader> reader,
+  GifAnimation(std::unique_ptr<ByteSource> file, std::unique_ptr<GifFrameReader> reader,
                const GifFrame& first, ColourEntry background)
       : file_(std::move(file)),
         reader_(std::move(reader)),
@@ -70,7 +70,7 @@ class GifAnimation final : public Animation {
     return true;
   }
 
-  std::unique_ptr<PictureFile> file_;
+  std::unique_ptr<ByteSource> file_;
   std::unique_ptr<GifFrameReader> reader_;
   FrameComposer composer_;
   std::vector<uint8_t> line_;
@@ -97,9 +97,13 @@ bool PlaysAgain(int loopCount, int played) {
 }
 
 std::unique_ptr<Animation> OpenAnimation(const std::string& path, ColourEntry background) {
+  std::unique_ptr<ByteSource> file = PictureFile::Open(path);
+  return file ? OpenAnimation(std::move(file), background) : nullptr;
+}
+
+std::unique_ptr<Animation> OpenAnimation(std::unique_ptr<ByteSource> file, ColourEntry background) {
+  if (!file) return nullptr;
   try {
-    auto file = PictureFile::Open(path);
-    if (!file) return nullptr;
     auto reader = std::make_unique<GifFrameReader>();
     GifFrame first;
     if (!reader->Open(*file) || !reader->NextFrame(first)) return nullptr;

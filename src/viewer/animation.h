@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "pictures/byte_source.h"
 #include "pictures/picture.h"
 
 // An animated picture as it plays: the frame shown now, on one canvas, how long it stays, and the
@@ -34,6 +35,8 @@ bool MayAnimate(const Picture& still);
 // format that does not animate, or that cannot be read. Where no frame covers the screen the
 // background shows (the view's own, as for transparency).
 std::unique_ptr<Animation> OpenAnimation(const std::string& path, ColourEntry background);
+// The same over any source (bytes in memory for tests and fuzzing), which the animation keeps.
+std::unique_ptr<Animation> OpenAnimation(std::unique_ptr<ByteSource> source, ColourEntry background);
 
 // A frame's delay as browsers keep it: one under 20 ms (0 included, which many files give) counts
 // as 100 ms.
