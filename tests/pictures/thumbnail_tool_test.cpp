@@ -118,6 +118,41 @@ TEST_F(ThumbnailTool, FollowsTheBoxSizeAndSaveThumbnailsSettings) {
   EXPECT_FALSE(Exists(Path("a.jpg.thu")));
 }
 
+// A photo whose camera recorded it as turned a quarter (EXIF orientation 6): 64 x 32 stored, 32 x
+// 64 upright, so that its 64 x 64 thumbnail is white at the left edge only when drawn upright.
+TEST_F(ThumbnailTool, DrawsPhotosUprightUnlessApplyOrientationIsOff) {
+  Picture stored(Picture::Format::Jpeg, 64, 32, 24);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) stored.row(y)[x * 3 + (x < 32 ? 2 : 0)] = 255;
+  const std::string photo = Path("turned.jpg");
+  ASSERT_EQ(stored.SaveToFile(photo), 0);
+  std::string bytes;
+  {
+    std::ifstream in(photo, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const unsigned char exif[] = {0xFF, 0xE1, 0,    34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                                1,    0,    0x12, 1,  3,   0,   1,   0,   0, 0, 6,   0,   0,  0, 0, 0, 0, 0};
+  bytes.insert(2, reinterpret_cast<const char*>(exif), sizeof exif);
+  std::ofstream(photo, std::ios::binary | std::ios::trunc) << bytes;
+
+  const auto leftEdgeIsWhite = [&] {
+    const auto thumb = LoadPicture(Path("turned.jpg.thu"), nullptr);
+    EXPECT_NE(thumb, nullptr);
+    const uint8_t* p = thumb ? thumb->row(32) + 4 * 3 : nullptr;
+    return p && p[0] > 240 && p[1] > 240 && p[2] > 240;
+  };
+  ToolRun run = RunTool({dir_});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(leftEdgeIsWhite());
+
+  SetSetting(settings::kApplyOrientation, 0);
+  ::unlink(Path("turned.jpg.thu").c_str());
+  run = RunTool({dir_});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(leftEdgeIsWhite());
+}
+
 // Huge files cost what their pictures need: a red picture followed by a terabyte of nothing (a
 // sparse file) gets a thumbnail of its picture, and terabytes that are no picture get their icon,
 // on every thread at once.
