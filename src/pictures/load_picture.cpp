@@ -37,6 +37,10 @@ bool DecodeFile(PictureFile& file, PictureType type, const DecodeRequest& reques
         done = DecodeBmp(file, *picture);
         picture->setFormat(Picture::Format::Bmp);
         break;
+      case PictureType::Png:
+        done = DecodePng(file, *picture);
+        picture->setFormat(Picture::Format::Png);
+        break;
       case PictureType::None:
         break;
     }

@@ -12,7 +12,7 @@ PictureType PictureTypeOf(const std::string& name) {
   };
   static constexpr Ending kEndings[] = {
       {"JPG", PictureType::Jpeg}, {"JPEG", PictureType::Jpeg}, {"THU", PictureType::Jpeg},
-      {"GIF", PictureType::Gif},  {"BMP", PictureType::Bmp},
+      {"GIF", PictureType::Gif},  {"BMP", PictureType::Bmp},  {"PNG", PictureType::Png},
   };
   for (const Ending& ending : kEndings)
     if (EndsWithNoCase(name, ending.text)) return ending.type;

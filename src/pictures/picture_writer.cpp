@@ -99,8 +99,9 @@ int Picture::SaveToFile(const std::string& path) const {
         written = WriteBmp(*this, file);
         break;
       case Format::Gif:
+      case Format::Png:
         written = false;
-        break;  // no GIF writer: nothing saves a GIF picture
+        break;  // no writer: nothing saves such a picture
     }
     return written && file.Commit() ? 0 : 1;
   } catch (const std::exception&) {

@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"imagejpg", PictureType::Jpeg}, TypeCase{"/a/b/c.gif.thu", PictureType::Jpeg},
                     TypeCase{"x.THU", PictureType::Jpeg}, TypeCase{"a.GiF", PictureType::Gif},
                     TypeCase{"pic.bmp", PictureType::Bmp}, TypeCase{"BMP", PictureType::Bmp},
+                    TypeCase{"shot.PNG", PictureType::Png}, TypeCase{"shotpng", PictureType::Png},
                     TypeCase{"image.jpe", PictureType::None}, TypeCase{"image.tif", PictureType::None},
                     TypeCase{"photo.jpg.txt", PictureType::None}, TypeCase{"pg", PictureType::None},
                     TypeCase{"", PictureType::None}));
