@@ -24,9 +24,10 @@ seed gif '*.gif'
 seed bmp '*.bmp'
 seed jpeg '*.jpg' '*.jpeg'
 seed png '*.png'
+seed webp '*.webp'
 seed thumbnail_readback '*.jpg' '*.jpeg' '*.gif'
 
-targets="gif bmp jpeg png thumbnail_readback"
+targets="gif bmp jpeg png webp thumbnail_readback"
 pids=""
 for target in $targets; do
   work="$build/fuzz-work/$target"

@@ -41,6 +41,10 @@ bool DecodeFile(PictureFile& file, PictureType type, const DecodeRequest& reques
         done = DecodePng(file, *picture);
         picture->setFormat(Picture::Format::Png);
         break;
+      case PictureType::Webp:
+        done = DecodeWebp(file, *picture);
+        picture->setFormat(Picture::Format::Webp);
+        break;
       case PictureType::None:
         break;
     }

@@ -100,6 +100,7 @@ int Picture::SaveToFile(const std::string& path) const {
         break;
       case Format::Gif:
       case Format::Png:
+      case Format::Webp:
         written = false;
         break;  // no writer: nothing saves such a picture
     }

@@ -24,3 +24,5 @@ target_link_libraries(pixmere_test_formats PUBLIC pixmere_core pixmere_test_png 
 pixmere_warnings(pixmere_test_formats)
 pixmere_add_core_test(png_decoder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/png_decoder_test.cpp
   LIBS pixmere_test_formats pixmere_gifbmp_test_helpers pixmere_test_jpeg)
+pixmere_add_core_test(webp_decoder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/webp_decoder_test.cpp
+  LIBS pixmere_test_formats pixmere_gifbmp_test_helpers pixmere_test_jpeg)
