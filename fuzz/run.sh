@@ -25,9 +25,10 @@ seed bmp '*.bmp'
 seed jpeg '*.jpg' '*.jpeg'
 seed png '*.png'
 seed webp '*.webp'
+seed avif '*.avif'
 seed thumbnail_readback '*.jpg' '*.jpeg' '*.gif'
 
-targets="gif bmp jpeg png webp thumbnail_readback"
+targets="gif bmp jpeg png webp avif thumbnail_readback"
 pids=""
 for target in $targets; do
   work="$build/fuzz-work/$target"

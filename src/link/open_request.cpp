@@ -35,6 +35,8 @@ bool StartsAsItsKind(PictureType type, const unsigned char* head, size_t size) {
       return size >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
     case PictureType::Webp:
       return size >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0;
+    case PictureType::Avif:
+      return size >= 12 && std::memcmp(head + 4, "ftyp", 4) == 0;
     case PictureType::None:
       break;
   }

@@ -25,6 +25,7 @@ bool DecodeBmp(ByteSource& source, Picture& picture);
 // The further formats deliver 24 bits, or 32 with straight alpha when the picture has transparency.
 bool DecodePng(ByteSource& source, Picture& picture);
 bool DecodeWebp(ByteSource& source, Picture& picture);
+bool DecodeAvif(ByteSource& source, Picture& picture);
 
 inline bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture, const DecodeRequest& request) {
   MemorySource source(data, size);
@@ -48,6 +49,10 @@ inline bool DecodePng(const uint8_t* data, size_t size, Picture& picture) {
 inline bool DecodeWebp(const uint8_t* data, size_t size, Picture& picture) {
   MemorySource source(data, size);
   return DecodeWebp(source, picture);
+}
+inline bool DecodeAvif(const uint8_t* data, size_t size, Picture& picture) {
+  MemorySource source(data, size);
+  return DecodeAvif(source, picture);
 }
 
 }  // namespace pixmere

@@ -3,7 +3,9 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
-target_link_libraries(pixmere_core PUBLIC PkgConfig::SPNG PkgConfig::WEBP)
+pkg_check_modules(AVIF REQUIRED IMPORTED_TARGET libavif)
+target_link_libraries(pixmere_core PUBLIC PkgConfig::SPNG PkgConfig::WEBP PkgConfig::AVIF)
 target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/png_decoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/webp_decoder.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/webp_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/avif_decoder.cpp)

@@ -45,6 +45,10 @@ bool DecodeFile(PictureFile& file, PictureType type, const DecodeRequest& reques
         done = DecodeWebp(file, *picture);
         picture->setFormat(Picture::Format::Webp);
         break;
+      case PictureType::Avif:
+        done = DecodeAvif(file, *picture);
+        picture->setFormat(Picture::Format::Avif);
+        break;
       case PictureType::None:
         break;
     }

@@ -101,6 +101,7 @@ int Picture::SaveToFile(const std::string& path) const {
       case Format::Gif:
       case Format::Png:
       case Format::Webp:
+      case Format::Avif:
         written = false;
         break;  // no writer: nothing saves such a picture
     }
