@@ -9,7 +9,7 @@
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPIXMERE_BUILD_FUZZ=ON -DPIXMERE_BUILD_UI=OFF \
 #     -DPIXMERE_BUILD_TESTS=OFF -DPIXMERE_BUILD_BENCH=OFF && cmake --build build-fuzz --target pixmere_fuzz
 #   fuzz/run.sh build-fuzz 300      # seeds from ../shared/corpora, every target for 300 s
-set(PIXMERE_FUZZ_TARGETS gif bmp jpeg png webp avif thumbnail_readback)
+set(PIXMERE_FUZZ_TARGETS gif bmp jpeg png webp avif jxl thumbnail_readback)
 set(PIXMERE_FUZZ_LIBFUZZER OFF)
 set(PIXMERE_FUZZ_INPUTS ${PIXMERE_CORPORA} ${CMAKE_CURRENT_LIST_DIR}/seeds)
 

@@ -26,9 +26,10 @@ seed jpeg '*.jpg' '*.jpeg'
 seed png '*.png'
 seed webp '*.webp'
 seed avif '*.avif'
+seed jxl '*.jxl'
 seed thumbnail_readback '*.jpg' '*.jpeg' '*.gif'
 
-targets="gif bmp jpeg png webp avif thumbnail_readback"
+targets="gif bmp jpeg png webp avif jxl thumbnail_readback"
 pids=""
 for target in $targets; do
   work="$build/fuzz-work/$target"

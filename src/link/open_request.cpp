@@ -37,6 +37,9 @@ bool StartsAsItsKind(PictureType type, const unsigned char* head, size_t size) {
       return size >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0;
     case PictureType::Avif:
       return size >= 12 && std::memcmp(head + 4, "ftyp", 4) == 0;
+    case PictureType::Jxl:  // a bare codestream, or the container's signature box
+      return (size >= 2 && head[0] == 0xFF && head[1] == 0x0A) ||
+             (size >= 12 && std::memcmp(head, "\0\0\0\x0cJXL \r\n\x87\n", 12) == 0);
     case PictureType::None:
       break;
   }

@@ -26,6 +26,7 @@ bool DecodeBmp(ByteSource& source, Picture& picture);
 bool DecodePng(ByteSource& source, Picture& picture);
 bool DecodeWebp(ByteSource& source, Picture& picture);
 bool DecodeAvif(ByteSource& source, Picture& picture);
+bool DecodeJxl(ByteSource& source, Picture& picture);
 
 inline bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture, const DecodeRequest& request) {
   MemorySource source(data, size);
@@ -53,6 +54,10 @@ inline bool DecodeWebp(const uint8_t* data, size_t size, Picture& picture) {
 inline bool DecodeAvif(const uint8_t* data, size_t size, Picture& picture) {
   MemorySource source(data, size);
   return DecodeAvif(source, picture);
+}
+inline bool DecodeJxl(const uint8_t* data, size_t size, Picture& picture) {
+  MemorySource source(data, size);
+  return DecodeJxl(source, picture);
 }
 
 }  // namespace pixmere

@@ -49,6 +49,10 @@ bool DecodeFile(PictureFile& file, PictureType type, const DecodeRequest& reques
         done = DecodeAvif(file, *picture);
         picture->setFormat(Picture::Format::Avif);
         break;
+      case PictureType::Jxl:
+        done = DecodeJxl(file, *picture);
+        picture->setFormat(Picture::Format::Jxl);
+        break;
       case PictureType::None:
         break;
     }

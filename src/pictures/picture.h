@@ -21,7 +21,7 @@
 namespace pixmere {
 
 // Decided by the end of a file's name alone.
-enum class PictureType { None = 0, Jpeg = 1, Gif = 2, Bmp = 3, Png = 4, Webp = 5, Avif = 6 };
+enum class PictureType { None = 0, Jpeg = 1, Gif = 2, Bmp = 3, Png = 4, Webp = 5, Avif = 6, Jxl = 7 };
 
 PictureType PictureTypeOf(const std::string& name);
 
@@ -37,7 +37,7 @@ class Picture {
   // The format SaveToFile writes: the class of decoder that made the picture, or the one it was
   // made as (a thumbnail is a JPEG picture, the wallpaper a BMP picture).
   // Only JPEG and BMP have writers.
-  enum class Format { Jpeg, Gif, Bmp, Png, Webp, Avif };
+  enum class Format { Jpeg, Gif, Bmp, Png, Webp, Avif, Jxl };
 
   Picture() = default;
   // A blank picture of the given size and depth (rows zeroed, no colour table).

@@ -102,6 +102,7 @@ int Picture::SaveToFile(const std::string& path) const {
       case Format::Png:
       case Format::Webp:
       case Format::Avif:
+      case Format::Jxl:
         written = false;
         break;  // no writer: nothing saves such a picture
     }

@@ -28,3 +28,5 @@ pixmere_add_core_test(webp_decoder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/webp_d
   LIBS pixmere_test_formats pixmere_gifbmp_test_helpers pixmere_test_jpeg)
 pixmere_add_core_test(avif_decoder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/avif_decoder_test.cpp
   LIBS pixmere_test_formats pixmere_gifbmp_test_helpers pixmere_test_jpeg)
+pixmere_add_core_test(jxl_decoder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/jxl_decoder_test.cpp
+  LIBS pixmere_test_formats pixmere_gifbmp_test_helpers pixmere_test_jpeg)

@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"shot.PNG", PictureType::Png}, TypeCase{"shotpng", PictureType::Png},
                     TypeCase{"a.WebP", PictureType::Webp},
                     TypeCase{"b.avif", PictureType::Avif},
+                    TypeCase{"c.JXL", PictureType::Jxl},
                     TypeCase{"image.jpe", PictureType::None}, TypeCase{"image.tif", PictureType::None},
                     TypeCase{"photo.jpg.txt", PictureType::None}, TypeCase{"pg", PictureType::None},
                     TypeCase{"", PictureType::None}));
