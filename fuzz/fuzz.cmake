@@ -7,7 +7,7 @@
 # Either way each is a CTest test over those files (skipped, saying so, when they are missing).
 # For a fuzzing session:
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPIXMERE_BUILD_FUZZ=ON -DPIXMERE_BUILD_UI=OFF \
-#     -DPIXMERE_BUILD_TESTS=OFF -DPIXMERE_BUILD_BENCH=OFF && cmake --build build-fuzz --target pixmere_fuzz
+#     -DBUILD_TESTING=OFF && cmake --build build-fuzz --target pixmere_fuzz
 #   fuzz/run.sh build-fuzz 300      # seeds from ../shared/corpora, every target for 300 s
 set(PIXMERE_FUZZ_TARGETS gif bmp jpeg png webp avif jxl thumbnail_readback)
 set(PIXMERE_FUZZ_LIBFUZZER OFF)
@@ -52,7 +52,7 @@ foreach(target IN LISTS PIXMERE_FUZZ_TARGETS)
   endif()
   pixmere_warnings(${name})
   add_dependencies(pixmere_fuzz ${name})
-  if(PIXMERE_BUILD_TESTS)
+  if(BUILD_TESTING)
     add_test(NAME ${name} COMMAND ${PIXMERE_ISOLATED} ${CMAKE_CURRENT_LIST_DIR}/run_inputs.sh
              $<TARGET_FILE:${name}> ${PIXMERE_FUZZ_LIBFUZZER} ${PIXMERE_FUZZ_INPUTS})
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 LABELS fuzz)

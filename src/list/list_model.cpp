@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "catalogue/catalogue.h"
+#include "list/label_bytes.h"
 #include "list/list_rules.h"
 #include "resources/string_table.h"
 
@@ -13,10 +14,6 @@ namespace {
 constexpr int kTipLength = 79;
 constexpr int kHeadingIds[PictureListModel::kColumnCount] = {5001, 5002, 5003, 5004, 5005};
 
-QString FileText(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
 }  // namespace
 
 PictureListModel::PictureListModel(const Catalogue& catalogue, QObject* parent)
@@ -25,7 +22,7 @@ PictureListModel::PictureListModel(const Catalogue& catalogue, QObject* parent)
 std::vector<int> PictureListModel::SortedOrder(const std::vector<Item>& items, int column) const {
   std::vector<int> entryOfRow(items.size());
   for (size_t row = 0; row < items.size(); ++row) entryOfRow[row] = items[row].entry;
-  return SortedRows(catalogue_.entries(), entryOfRow, column);
+  return SortedRows(catalogue_.entries(), entryOfRow, column, natural_);
 }
 
 void PictureListModel::Reset(std::vector<Item> items, bool fullPath, int sortColumn) {

@@ -34,6 +34,8 @@ class PictureListModel : public QAbstractTableModel {
 
   PictureListModel(const Catalogue& catalogue, QObject* parent);
 
+  // Runs of digits in names and subjects sort by their value (for the next Reset or Sort).
+  void SetNaturalSort(bool natural) { natural_ = natural; }
   // Every item anew, sorted by the column: the rebuild of the whole list.
   void Reset(std::vector<Item> items, bool fullPath, int sortColumn);
   // Ascending by the column; the selection and the current item follow their items.
@@ -69,6 +71,7 @@ class PictureListModel : public QAbstractTableModel {
   const Catalogue& catalogue_;
   std::vector<Item> items_;
   bool fullPath_ = false;
+  bool natural_ = true;
 };
 
 }  // namespace pixmere
