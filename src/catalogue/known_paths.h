@@ -14,7 +14,7 @@ namespace pixmere {
 // deleted through the program. Paths compare ignoring ASCII case.
 //
 // A catalogue of a million lines asks this map a million times while loading, so it is an
-// open-addressing table of 16-byte (hash, key, value) slots: one hash and usually one cache miss
+// open-addressing table of 8-byte (hash, key, value) slots: one hash and usually one cache miss
 // per line. Most keys are no copies but the paths of the catalogue's own entries, named by their
 // index (entries are only appended, and their paths keep their key, until the map is cleared);
 // the few others (a path a picture was moved to, keys set by hand) are copies kept here. Lookups
