@@ -15,6 +15,7 @@ get_target_property(PIXMERE_CORE_SOURCES pixmere_core SOURCES)
 set(PIXMERE_FUZZ_SOURCES)
 foreach(source IN LISTS PIXMERE_CORE_SOURCES)
   if(source MATCHES "/src/pictures/[^/]+\\.cpp$" OR source MATCHES "/src/resources/string_table\\.cpp$"
+     OR source MATCHES "/src/viewer/(animation|frame_composer)\\.cpp$"
      OR source MATCHES "/src/base/(file_helpers|huge_pages)\\.cpp$")
     list(APPEND PIXMERE_FUZZ_SOURCES ${source})
   endif()
@@ -28,7 +29,7 @@ target_link_options(pixmere_fuzz_pictures PUBLIC -fsanitize=${PIXMERE_FUZZ_SANIT
 pixmere_warnings(pixmere_fuzz_pictures)
 
 add_custom_target(pixmere_fuzz)
-foreach(target gif bmp jpeg thumbnail_readback)
+foreach(target gif bmp jpeg thumbnail_readback animation)
   add_executable(fuzz_${target} ${CMAKE_CURRENT_LIST_DIR}/fuzz_${target}.cpp)
   target_link_libraries(fuzz_${target} PRIVATE pixmere_fuzz_pictures)
   target_compile_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)

@@ -2,10 +2,12 @@
 // See --help.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/file_helpers.h"
+#include "link/activation_token.h"
 #include "link/link_socket_path.h"
 
 namespace {
@@ -55,11 +57,18 @@ int main(int argc, char** argv) {
   if (argument != "raise" && !IsCommandNumber(argv[1])) return Usage();
   const std::string directory = pixmere::SocketDirectory(false);
   if (directory.empty()) {
-    std::fprintf(stderr, "pixmere-link: Image Pixmere is not running (no private socket directory)\n");
+    std::fprintf(stderr,
+                 "pixmere-link: Image Pixmere is not running (no private socket directory: XDG_RUNTIME_DIR "
+                 "unset or open to others, and %s missing or not the user's alone)\n",
+                 pixmere::FallbackSocketDirectory().c_str());
     return 1;
   }
   std::string why;
-  if (!pixmere::SendSocketLine(directory + pixmere::kBrowserSocketName, argument, 1000, &why)) {
+  // Run from a launcher on Wayland, the token it was given lets the browser's window take the focus.
+  const std::string line = argument == "raise"
+                               ? pixmere::WithActivationToken(argument, std::getenv("XDG_ACTIVATION_TOKEN"))
+                               : argument;
+  if (!pixmere::SendSocketLine(directory + pixmere::kBrowserSocketName, line, 1000, &why)) {
     std::fprintf(stderr, "pixmere-link: Image Pixmere is not running (%s)\n", why.c_str());
     return 1;
   }

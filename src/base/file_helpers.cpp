@@ -30,20 +30,10 @@ void MakeDirectories(const std::string& path) {
   }
 }
 
-std::string ExecutableDirectory() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  return DirectoryOf(std::string_view(buffer, static_cast<size_t>(n)), true);
-}
-
 }  // namespace
 
 std::string ProgramDirectory() {
   if (const char* home = std::getenv("PIXMERE_HOME"); home && *home) return WithFinalSlash(home);
-
-  if (std::string exeDir = ExecutableDirectory(); !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0)
-    return exeDir;
 
   std::string data;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {

@@ -10,8 +10,8 @@
 namespace pixmere {
 
 // Where the files shared with the newsreader live (images.txt, add.txt, view.txt, ...):
-// $PIXMERE_HOME when set; else the executable's directory when the user may write there; else
-// $XDG_DATA_HOME/Zembrant/Image Pixmere/ (created). Always ends with '/'.
+// $PIXMERE_HOME when set; else $XDG_DATA_HOME/Zembrant/Image Pixmere/ (created). Never the
+// executable's directory: a program does not write beside itself. Always ends with '/'.
 std::string ProgramDirectory();
 
 // The path names an entry of any kind (file, directory, ...).

@@ -2,6 +2,7 @@
 
 #include "base/ascii_case.h"
 #include "base/file_helpers.h"
+#include "base/natural_order.h"
 
 namespace pixmere {
 
@@ -56,16 +57,16 @@ int CompareInts(int32_t a, int32_t b) {
 
 }  // namespace
 
-int CompareEntries(const ImageEntry& a, const ImageEntry& b, int column) {
+int CompareEntries(const ImageEntry& a, const ImageEntry& b, int column, bool natural) {
   switch (column) {
     case kSortFileName:
-      return CompareNoCase(a.path, b.path);
+      return natural ? CompareNaturalNoCase(a.path, b.path) : CompareNoCase(a.path, b.path);
     case kSortSize:
       return CompareInts(a.size, b.size);
     case kSortNewsgroup:
       return CompareNoCase(a.newsgroup, b.newsgroup);
     case kSortSubject:
-      return CompareNoCase(a.subject, b.subject);
+      return natural ? CompareNaturalNoCase(a.subject, b.subject) : CompareNoCase(a.subject, b.subject);
     default:
       return CompareInts(a.decodeTime, b.decodeTime);
   }

@@ -48,7 +48,8 @@ enum SortColumn : int {
 };
 
 // <0, 0 or >0 for ascending order by the column; a column out of range sorts by date, the
-// setting's default.
-int CompareEntries(const ImageEntry& a, const ImageEntry& b, int column);
+// setting's default. natural: File Name and Subject compare runs of digits by their value
+// ("General" / "Natural Sort"); the newsgroup keeps the plain order, its numbers are no series.
+int CompareEntries(const ImageEntry& a, const ImageEntry& b, int column, bool natural = false);
 
 }  // namespace pixmere

@@ -4,12 +4,14 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
 #include "base/error_message.h"
+#include "base/timing.h"
 #include "base/wait_cursor.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
@@ -19,7 +21,9 @@
 #include "frame/pixmere_doc.h"
 #include "list/confirm_dialog.h"
 #include "list/image_properties_dialog.h"
+#include "list/label_bytes.h"
 #include "list/list_model.h"
+#include "list/list_rules.h"
 #include "list/pixmere_view.h"
 #include "pictures/thumbnail_files.h"
 #include "pictures/wallpaper.h"
@@ -35,6 +39,14 @@ constexpr int kMoreTargetsId = kMoveTargetCount + 1;
 // A directory as a menu item: '&' would be taken for a mnemonic.
 QString MenuText(const std::string& directory) {
   return QFile::decodeName(QByteArray::fromStdString(directory)).replace(u'&', QStringLiteral("&&"));
+}
+
+// The trashed timing line, once the views have laid out what is left.
+void ReportTrashed(int files, bool trash) {
+  if (!TimingEnabled()) return;
+  QTimer::singleShot(0, [files, trash] {
+    TimingLine("trashed", "files=" + std::to_string(files) + " trash=" + (trash ? "1" : "0"));
+  });
 }
 
 bool SameDirectory(std::string_view a, std::string_view b) {
@@ -53,17 +65,21 @@ void ListFileOperations::DeleteSelected() {
     return;
   Catalogue& catalogue = view_.catalogue();
   const std::vector<int> selected = view_.SelectedPositions();
+  std::vector<int> removed;
+  removed.reserve(selected.size());
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
     const int position = *it;
     if (IsProtected(view_, position)) continue;
-    const int entry = view_.EntryIndexAt(position);
-    view_.RemoveItem(position);
     // A file that vanished meanwhile goes from the list all the same.
-    catalogue.DeleteEntryFile(entry);
+    catalogue.DeleteEntryFile(view_.EntryIndexAt(position));
+    removed.push_back(position);
   }
+  // All the items in one step: one at a time costs a pass over the list for each.
+  view_.RemoveItems(removed);
   const int focused = view_.FocusedPosition();
   if (focused >= 0) view_.SelectItem(focused);
   view_.UpdateStatusText();
+  ReportTrashed(static_cast<int>(removed.size()), false);
 }
 
 bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
@@ -95,7 +111,15 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   bool failed = false;
   if (position == -1) {
     const std::vector<int> selected = view_.SelectedPositions();
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it) MoveOnePicture(directory, *it, failed);
+    std::vector<int> moved;
+    moved.reserve(selected.size());
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+      if (MoveItemFile(directory, *it))
+        moved.push_back(*it);
+      else
+        failed = true;
+    }
+    view_.RemoveItems(moved);
   } else {
     MoveOnePicture(directory, position, failed);
   }
@@ -107,12 +131,16 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
 
 void ListFileOperations::MoveOnePicture(const std::string& directory, int position, bool& failed) {
   if (position < 0 || position >= view_.ItemCount()) return;
-  const int entry = view_.EntryIndexAt(position);
-  if (!MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path))) {
+  if (!MoveItemFile(directory, position)) {
     failed = true;
     return;
   }
   view_.RemoveItem(position);
+}
+
+bool ListFileOperations::MoveItemFile(const std::string& directory, int position) {
+  const int entry = view_.EntryIndexAt(position);
+  return MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path));
 }
 
 int ListFileOperations::ShowMoveMenu(int position) {
@@ -166,8 +194,10 @@ void ListFileOperations::RenameFromLabel(int position, const QString& text) {
   if (position < 0 || position >= view_.ItemCount()) return;
   const int entry = view_.EntryIndexAt(position);
   const bool fullPath = view_.settings().Get(settings::kFullPath) != 0;
-  const RenamePlan plan =
-      PlanRename(view_.catalogue().entry(entry).path, QFile::encodeName(text).toStdString(), fullPath);
+  const std::string old = view_.catalogue().entry(entry).path;
+  // Bytes the label could not show stay as they were, wherever the user did not type.
+  const std::optional<std::string> typed = EditedLabelBytes(ItemLabel(old, fullPath), text);
+  const RenamePlan plan = typed ? PlanRename(old, *typed, fullPath) : RenamePlan{};
   if (plan.kind == RenamePlan::Kind::Unchanged) return;
   if (plan.kind == RenamePlan::Kind::Refused || !MoveEntry(entry, plan.path)) {
     ShowErrorMessage(kStrMoveFailed);
@@ -209,7 +239,8 @@ void ListFileOperations::SetWallpaper() {
   int result;
   {
     const WaitCursor wait;
-    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand));
+    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand),
+                                   view_.settings().Get(settings::kApplyOrientation) != 0);
   }
   if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
 }

@@ -34,12 +34,18 @@ class PictureListModel : public QAbstractTableModel {
 
   PictureListModel(const Catalogue& catalogue, QObject* parent);
 
+  // Runs of digits in names and subjects sort by their value (for the next Reset or Sort).
+  void SetNaturalSort(bool natural) { natural_ = natural; }
   // Every item anew, sorted by the column: the rebuild of the whole list.
   void Reset(std::vector<Item> items, bool fullPath, int sortColumn);
   // Ascending by the column; the selection and the current item follow their items.
   void Sort(int column);
   void InsertAtTop(const Item& item);
   void Remove(int row);
+  // Takes out the rows (ascending, each once) in one step, whatever their number: one removal
+  // when they follow each other, else one change of layout in which every persistent index
+  // learns its new row (or that its row went).
+  void RemoveRows(const std::vector<int>& rows);
   void SetMarks(int row, int marks);
   // The row's texts changed (a rename, a properties edit, a new thumbnail).
   void RowChanged(int row);
@@ -69,6 +75,7 @@ class PictureListModel : public QAbstractTableModel {
   const Catalogue& catalogue_;
   std::vector<Item> items_;
   bool fullPath_ = false;
+  bool natural_ = true;
 };
 
 }  // namespace pixmere

@@ -37,9 +37,9 @@ bool PassesListFilter(const ImageEntry& entry, const ListFilter& filter, bool fo
 // The rows of a list in ascending order of the column (CompareEntries), rows that compare
 // equal keeping their order: the new order as old row numbers. entryOfRow holds each row's entry
 // index. The keys are read once per row, so a large list sorts without touching the entries at
-// every comparison.
+// every comparison. natural: as CompareEntries takes it.
 std::vector<int> SortedRows(const std::vector<ImageEntry>& entries, const std::vector<int>& entryOfRow,
-                            int column);
+                            int column, bool natural = false);
 
 // The last position that can be visible in a grid whose first visible item is first: as many
 // whole columns as the view is wide, and its rows plus one, for the row cut at the top and at

@@ -37,12 +37,17 @@ inline constexpr IntSetting kSaveThumbnails{kGeneral, "Save Thumbnails", 1};
 inline constexpr IntSetting kAskBeforeDelete{kGeneral, "Ask Before Delete", 1};
 inline constexpr IntSetting kAskBeforeMove{kGeneral, "Ask Before Move", 1};
 inline constexpr IntSetting kHalftone{kGeneral, "Halftone", 0};
+// Pictures whose file records a camera orientation (EXIF) are turned upright to be shown,
+// thumbnailed and made the wallpaper; 0 shows the rows as stored.
+inline constexpr IntSetting kApplyOrientation{kGeneral, "Apply Orientation", 1};
 inline constexpr IntSetting kNoAutoDisplay{kGeneral, "No Auto Display", 0};
 inline constexpr IntSetting kFrameSeconds{kGeneral, "Frame Seconds", 5};
 inline constexpr IntSetting kContinuousLoop{kGeneral, "Continuous Loop", 0};
 inline constexpr IntSetting kFullScreen{kGeneral, "Full Screen", 1};
 inline constexpr IntSetting kDirectoryBar{kGeneral, "Directory Bar", 1};
 inline constexpr IntSetting kDirbarposInitialized{kGeneral, "Dirbarpos initialized", 0};
+// File Name and Subject sort runs of digits by their value ("part2" before "part10").
+inline constexpr IntSetting kNaturalSort{kGeneral, "Natural Sort", 1};
 // Program and arguments for telling the desktop of a new wallpaper, %f for the file; empty
 // chooses the desktop's own tool.
 inline constexpr TextSetting kWallpaperCommand{kGeneral, "Wallpaper Command"};

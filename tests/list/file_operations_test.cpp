@@ -228,9 +228,10 @@ class FileOperationsTest : public QObject {
     home.Picture("a.jpg");
     home.Start();
     // The user picks the directory shown in the folder browser (with its final '/').
-    ScopedFolderPicker picker([&](QWidget*, const QString&, const std::string&) -> std::optional<std::string> {
-      return home.dir() + "/";
-    });
+    ScopedFolderPicker picker(
+        [&](QWidget*, const QString&, const std::string&) -> std::optional<std::string> {
+          return home.dir() + "/";
+        });
     ModalAnswers answers;
     home.Key(Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(answers.seen(), QStringList());
@@ -279,8 +280,13 @@ class FileOperationsTest : public QObject {
                                << "pic.jpg" << true << false;
     QTest::newRow("empty") << false << ""
                            << "pic.jpg" << true << true;
+    // Without "Full Path" the folder part is ignored: the last component is the new name.
     QTest::newRow("a folder without Full Path") << false << "sub/x.jpg"
-                                                << "pic.jpg" << true << true;
+                                                << "x.jpg" << true << false;
+    QTest::newRow("a whole path without Full Path") << false << "@/sub/y.jpg"
+                                                    << "y.jpg" << true << false;
+    QTest::newRow("only a folder without Full Path") << false << "sub/"
+                                                     << "pic.jpg" << true << true;
     QTest::newRow("the name of another file") << false << "other.jpg"
                                               << "pic.jpg" << true << true;
     QTest::newRow("another folder with Full Path") << true << "@/sub/moved.jpg"
@@ -339,6 +345,68 @@ class FileOperationsTest : public QObject {
     QCOMPARE(home.Labels().contains(label), listed);
     QCOMPARE(home.list().fileCount(), listed ? 2 : 1);
     if (!listed) QVERIFY(home.frame().statusText().startsWith("1 Files"));
+  }
+
+  void aNameThatIsNotUtf8KeepsTheBytesThatWereNotEdited_data() {
+    QTest::addColumn<bool>("fullPath");
+    QTest::addColumn<int>("cursor");  // in the name as shown, "bad?name.jpg"
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("file");  // empty: refused
+    QTest::newRow("a letter before the extension")
+        << false << 8 << 0 << "x" << QByteArray("bad\351namex.jpg");
+    QTest::newRow("a letter at the end") << false << 12 << 0 << "x" << QByteArray("bad\351name.jpgx");
+    QTest::newRow("the letter before the byte") << false << 2 << 1 << "D" << QByteArray("baD\351name.jpg");
+    QTest::newRow("the letter after the byte") << false << 4 << 1 << "N" << QByteArray("bad\351Name.jpg");
+    QTest::newRow("the byte deleted") << false << 3 << 1 << "" << QByteArray("badname.jpg");
+    QTest::newRow("the byte made a letter")
+        << false << 3 << 1 << QString::fromUtf8("\u00e9") << QByteArray("bad\303\251name.jpg");
+    QTest::newRow("with Full Path") << true << 8 << 0 << "x" << QByteArray("bad\351namex.jpg");
+    QTest::newRow("a replacement character typed")
+        << false << 0 << 0 << QString(QChar(0xFFFD)) << QByteArray();
+  }
+
+  void aNameThatIsNotUtf8KeepsTheBytesThatWereNotEdited() {
+    QFETCH(bool, fullPath);
+    QFETCH(int, cursor);
+    QFETCH(int, deleted);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, file);
+    ListHome home;
+    const std::string bad = "bad\351name.jpg";
+    home.Picture(bad);
+    home.settings().Set(settings::kFullPath, fullPath ? 1 : 0);
+    home.Start();
+    home.Click(0);
+    QString message;
+    ModalAnswers answers;
+    if (file.isEmpty()) answers.Then(Message(message));
+    home.Key(Qt::Key_F2);
+    auto* editor = home.view()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    const int start =
+        fullPath ? static_cast<int>(QFile::decodeName(QByteArray::fromStdString(home.dir() + "/")).size())
+                 : 0;
+    editor->deselect();
+    editor->setCursorPosition(start + cursor);
+    for (int i = 0; i < deleted; ++i) QTest::keyClick(editor, Qt::Key_Delete);
+    // Typed as a keyboard gives a letter no key of its own names.
+    if (!typed.isEmpty()) QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, typed, {});
+    QCOMPARE(editor->text().size(), start + 12 - deleted + typed.size());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(home.frame().router().AcceleratorsEnabled(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.done(), 2000);
+
+    if (file.isEmpty()) {
+      QCOMPARE(message, QStringLiteral("The move operation failed"));
+      QVERIFY(Exists(home / bad));
+    } else {
+      QVERIFY2(Exists(home / file.toStdString()), file.constData());
+      QVERIFY(!Exists(home / bad));
+      QVERIFY(home.catalogue().IsKnownPath(home / file.toStdString()));
+    }
+    for (const std::string& name : testing::NamesIn(home.dir()))
+      QVERIFY2(name.find("\357\277\275") == std::string::npos, "a replacement character was written");
   }
 
   void aSlowSecondClickEditsTheName() {

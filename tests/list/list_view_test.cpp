@@ -225,6 +225,26 @@ class ListViewTest : public QObject {
     QVERIFY(!home.Checked(cmd::kSortByName));
   }
 
+  // Numbered series sort by their numbers, by name and by subject; "Natural Sort" off gives the
+  // byte order back at the next sort.
+  void namesAndSubjectsOfASeriesSortByTheirNumbers() {
+    ListHome home;
+    const std::string a = home.Picture("part10.jpg"), b = home.Picture("Part2.jpg"), c = home.Picture("part1.jpg");
+    home.WriteCatalogue({Line(a, "img79 of 80", "g", 1, 1), Line(b, "img8 of 80", "g", 1, 2),
+                         Line(c, "IMG10 of 80", "g", 1, 3)});
+    home.Start();
+    home.Run(cmd::kSortByName);
+    QCOMPARE(home.Labels(), (QStringList{"part1.jpg", "Part2.jpg", "part10.jpg"}));
+    home.Run(cmd::kSortBySubject);
+    QCOMPARE(home.Labels(), (QStringList{"Part2.jpg", "part1.jpg", "part10.jpg"}));
+
+    home.settings().Set(settings::kNaturalSort, 0);
+    home.Run(cmd::kSortByName);
+    QCOMPARE(home.Labels(), (QStringList{"part1.jpg", "part10.jpg", "Part2.jpg"}));
+    home.Run(cmd::kRefresh);  // a rebuild sorts the same way
+    QCOMPARE(home.Labels(), (QStringList{"part1.jpg", "part10.jpg", "Part2.jpg"}));
+  }
+
   void columnWidthsComeFromTheSettingsAndGoBackThere() {
     ListHome home;
     home.settings().SetSettingInt(kMainWindow, settings::ColumnWidthName(2), 222);

@@ -118,6 +118,41 @@ TEST_F(ThumbnailTool, FollowsTheBoxSizeAndSaveThumbnailsSettings) {
   EXPECT_FALSE(Exists(Path("a.jpg.thu")));
 }
 
+// A photo whose camera recorded it as turned a quarter (EXIF orientation 6): 64 x 32 stored, 32 x
+// 64 upright, so that its 64 x 64 thumbnail is white at the left edge only when drawn upright.
+TEST_F(ThumbnailTool, DrawsPhotosUprightUnlessApplyOrientationIsOff) {
+  Picture stored(Picture::Format::Jpeg, 64, 32, 24);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) stored.row(y)[x * 3 + (x < 32 ? 2 : 0)] = 255;
+  const std::string photo = Path("turned.jpg");
+  ASSERT_EQ(stored.SaveToFile(photo), 0);
+  std::string bytes;
+  {
+    std::ifstream in(photo, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const unsigned char exif[] = {0xFF, 0xE1, 0,    34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                                1,    0,    0x12, 1,  3,   0,   1,   0,   0, 0, 6,   0,   0,  0, 0, 0, 0, 0};
+  bytes.insert(2, reinterpret_cast<const char*>(exif), sizeof exif);
+  std::ofstream(photo, std::ios::binary | std::ios::trunc) << bytes;
+
+  const auto leftEdgeIsWhite = [&] {
+    const auto thumb = LoadPicture(Path("turned.jpg.thu"), nullptr);
+    EXPECT_NE(thumb, nullptr);
+    const uint8_t* p = thumb ? thumb->row(32) + 4 * 3 : nullptr;
+    return p && p[0] > 240 && p[1] > 240 && p[2] > 240;
+  };
+  ToolRun run = RunTool({dir_});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(leftEdgeIsWhite());
+
+  SetSetting(settings::kApplyOrientation, 0);
+  ::unlink(Path("turned.jpg.thu").c_str());
+  run = RunTool({dir_});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(leftEdgeIsWhite());
+}
+
 // Huge files cost what their pictures need: a red picture followed by a terabyte of nothing (a
 // sparse file) gets a thumbnail of its picture, and terabytes that are no picture get their icon,
 // on every thread at once.
@@ -144,6 +179,33 @@ TEST_F(ThumbnailTool, HugeFilesAreNotReadWhole) {
   EXPECT_LT(int{centre[1]}, 60);
   for (const char* name : {"red.jpg", "zeros1.jpg", "zeros2.jpg", "zeros3.jpg"})
     ::unlink((huge + name).c_str());
+}
+
+// A private picture gets a private thumbnail, and in a shared sticky directory a link another
+// user planted there to it gets none.
+TEST_F(ThumbnailTool, NoThumbnailShowsAnotherUserAPictureKeptFromThem) {
+  const mode_t oldMask = ::umask(022);
+  const std::string shared = Path("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  Picture picture(Picture::Format::Jpeg, 40, 20, 24);
+  ASSERT_EQ(picture.SaveToFile(shared + "/mine.jpg"), 0);
+  ASSERT_EQ(::chmod((shared + "/mine.jpg").c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::symlink((shared + "/mine.jpg").c_str(), (shared + "/peek.jpg").c_str()), 0);
+    ASSERT_EQ(::lchown((shared + "/peek.jpg").c_str(), 65534, 65534), 0);
+  }
+  const ToolRun run = RunTool({shared});
+  ::umask(oldMask);
+  EXPECT_NE(run.output.find(root ? "2 files: made 1, reused 0, failed 1" : "1 files: made 1"),
+            std::string::npos)
+      << run.output;
+  struct stat info {};
+  ASSERT_EQ(::stat((shared + "/mine.jpg.thu").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  if (!root) GTEST_SKIP() << "a link of another user's can only be planted by root";
+  EXPECT_FALSE(Exists(shared + "/peek.jpg.thu"));
 }
 
 TEST_F(ThumbnailTool, FailuresAndBadUsageHaveTheirOwnExitStatus) {
