@@ -348,9 +348,9 @@ TEST(CatalogueFile, APathHoldingALineEndIsNeverWritten) {
   }
   c.SetDirty();
   ASSERT_EQ(c.SaveCatalogue(), 0);
-  EXPECT_EQ(ReadFile(home / "images.txt"), pics / "plain.jpg" + ",,,1," +
-                                               std::to_string(c.entry(c.FindByPath(pics / "plain.jpg")).decodeTime) +
-                                               ",1\r\n");
+  EXPECT_EQ(ReadFile(home / "images.txt"),
+            pics / "plain.jpg" + ",,,1," +
+                std::to_string(c.entry(c.FindByPath(pics / "plain.jpg")).decodeTime) + ",1\r\n");
   // While the program runs the files are still there, as scanned entries.
   c.Refresh();
   EXPECT_EQ(c.count(), 4);
