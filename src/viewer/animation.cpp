@@ -87,7 +87,10 @@ bool MayAnimate(const Picture& still) {
 }
 
 int FrameDelayMs(int centiseconds) {
-  const int ms = centiseconds * 10;
+  return ShownDelayMs(centiseconds * 10);
+}
+
+int ShownDelayMs(int ms) {
   return ms < 20 ? 100 : ms;
 }
 

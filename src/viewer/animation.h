@@ -41,6 +41,8 @@ std::unique_ptr<Animation> OpenAnimation(std::unique_ptr<ByteSource> source, Col
 // A frame's delay as browsers keep it: one under 20 ms (0 included, which many files give) counts
 // as 100 ms.
 int FrameDelayMs(int centiseconds);
+// The same rule for a delay a file gives in milliseconds.
+int ShownDelayMs(int ms);
 
 // The loops of an animation: a looping block's count is how often it repeats after the first
 // play (0: for ever); without one it plays once. Whether another play may begin after `played`.

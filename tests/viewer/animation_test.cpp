@@ -123,6 +123,9 @@ TEST(AnimationTest, DelaysUnder20MsCountAs100) {
     int ms;
   } delays[] = {{0, 100}, {1, 100}, {2, 20}, {7, 70}, {100, 1000}, {65535, 655350}};
   for (const auto& d : delays) EXPECT_EQ(FrameDelayMs(d.centiseconds), d.ms) << d.centiseconds;
+  EXPECT_EQ(ShownDelayMs(19), 100);
+  EXPECT_EQ(ShownDelayMs(-5), 100);
+  EXPECT_EQ(ShownDelayMs(20), 20);
 
   GifSpec spec{2, 1, kColours, 0, 0, {}};
   for (const int delay : {0, 1, 2, 25}) spec.frames.push_back(Frame(0, 0, 2, 1, 1, 1, delay));
