@@ -4,12 +4,14 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
 #include "base/error_message.h"
+#include "base/timing.h"
 #include "base/wait_cursor.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
@@ -39,6 +41,14 @@ QString MenuText(const std::string& directory) {
   return QFile::decodeName(QByteArray::fromStdString(directory)).replace(u'&', QStringLiteral("&&"));
 }
 
+// The trashed timing line, once the views have laid out what is left.
+void ReportTrashed(int files, bool trash) {
+  if (!TimingEnabled()) return;
+  QTimer::singleShot(0, [files, trash] {
+    TimingLine("trashed", "files=" + std::to_string(files) + " trash=" + (trash ? "1" : "0"));
+  });
+}
+
 bool SameDirectory(std::string_view a, std::string_view b) {
   if (a.size() > 1 && a.back() == '/') a.remove_suffix(1);
   if (b.size() > 1 && b.back() == '/') b.remove_suffix(1);
@@ -55,17 +65,21 @@ void ListFileOperations::DeleteSelected() {
     return;
   Catalogue& catalogue = view_.catalogue();
   const std::vector<int> selected = view_.SelectedPositions();
+  std::vector<int> removed;
+  removed.reserve(selected.size());
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
     const int position = *it;
     if (IsProtected(view_, position)) continue;
-    const int entry = view_.EntryIndexAt(position);
-    view_.RemoveItem(position);
     // A file that vanished meanwhile goes from the list all the same.
-    catalogue.DeleteEntryFile(entry);
+    catalogue.DeleteEntryFile(view_.EntryIndexAt(position));
+    removed.push_back(position);
   }
+  // All the items in one step: one at a time costs a pass over the list for each.
+  view_.RemoveItems(removed);
   const int focused = view_.FocusedPosition();
   if (focused >= 0) view_.SelectItem(focused);
   view_.UpdateStatusText();
+  ReportTrashed(static_cast<int>(removed.size()), false);
 }
 
 bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
@@ -97,7 +111,15 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   bool failed = false;
   if (position == -1) {
     const std::vector<int> selected = view_.SelectedPositions();
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it) MoveOnePicture(directory, *it, failed);
+    std::vector<int> moved;
+    moved.reserve(selected.size());
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+      if (MoveItemFile(directory, *it))
+        moved.push_back(*it);
+      else
+        failed = true;
+    }
+    view_.RemoveItems(moved);
   } else {
     MoveOnePicture(directory, position, failed);
   }
@@ -109,12 +131,16 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
 
 void ListFileOperations::MoveOnePicture(const std::string& directory, int position, bool& failed) {
   if (position < 0 || position >= view_.ItemCount()) return;
-  const int entry = view_.EntryIndexAt(position);
-  if (!MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path))) {
+  if (!MoveItemFile(directory, position)) {
     failed = true;
     return;
   }
   view_.RemoveItem(position);
+}
+
+bool ListFileOperations::MoveItemFile(const std::string& directory, int position) {
+  const int entry = view_.EntryIndexAt(position);
+  return MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path));
 }
 
 int ListFileOperations::ShowMoveMenu(int position) {
