@@ -1,12 +1,13 @@
-// The JPEG XL decoder, through libjxl: the first frame as shown (its orientation applied by
-// libjxl), as 8-bit RGB or RGBA with straight alpha, in the rows of the picture. The file is fed
-// a chunk at a time; what libjxl has not taken of one is kept and handed again with the next.
+// The JPEG XL decoder, through libjxl: the first frame as stored, its orientation reported for the
+// loader to apply as it does every format's (libjxl's values are EXIF's), as 8-bit RGB or RGBA
+// with straight alpha, in the rows of the picture. The file is fed a chunk at a time; what libjxl
+// has not taken of one is kept and handed again with the next.
 // Any thread; each call has its own decoder, on the calling thread alone.
 
 #include <jxl/decode.h>
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -43,7 +44,8 @@ void ToSrgbCurve(Picture& picture) {
   const int bytes = picture.bitsPerPixel() / 8;
   for (int y = 0; y < picture.height(); ++y) {
     uint8_t* p = picture.row(y);
-    for (int x = 0; x < picture.width(); ++x, p += bytes) p[0] = curve[p[0]], p[1] = curve[p[1]], p[2] = curve[p[2]];
+    for (int x = 0; x < picture.width(); ++x, p += bytes)
+      p[0] = curve[p[0]], p[1] = curve[p[1]], p[2] = curve[p[2]];
   }
 }
 
@@ -54,8 +56,11 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
   if (source.size() == 0 || !source.Rewind()) return false;
   const std::unique_ptr<JxlDecoder, DecoderDestroy> owner(JxlDecoderCreate(nullptr));
   JxlDecoder* jxl = owner.get();
-  if (!jxl || JxlDecoderSubscribeEvents(jxl, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
-      JxlDecoderSetUnpremultiplyAlpha(jxl, JXL_TRUE) != JXL_DEC_SUCCESS)
+  if (!jxl ||
+      JxlDecoderSubscribeEvents(jxl, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
+          JXL_DEC_SUCCESS ||
+      JxlDecoderSetUnpremultiplyAlpha(jxl, JXL_TRUE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetKeepOrientation(jxl, JXL_TRUE) != JXL_DEC_SUCCESS)
     return false;
   const uint64_t budget = DecodeBudget(source.size());
   std::vector<uint8_t> pending;  // what libjxl has not taken yet, and the next chunk
@@ -63,6 +68,7 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
   JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 4};
   bool closed = false;
   bool linear = false;
+  int orientation = 1;
   for (;;) {
     const JxlDecoderStatus status = JxlDecoderProcessInput(jxl);
     switch (status) {
@@ -90,6 +96,7 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
         format.num_channels = alpha ? 4 : 3;
         decoded = Picture(Picture::Format::Jxl, static_cast<int>(info.xsize), static_cast<int>(info.ysize),
                           alpha ? 32 : 24);
+        orientation = info.orientation >= 1 && info.orientation <= 8 ? static_cast<int>(info.orientation) : 1;
         break;
       }
       case JXL_DEC_COLOR_ENCODING: {
@@ -114,6 +121,7 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
         SwapRedAndBlue(decoded);
         if (linear) ToSrgbCurve(decoded);
         decoded.DropOpaqueAlpha();
+        decoded.setOrientation(orientation);
         picture = std::move(decoded);
         return true;
       default:  // an error, or an end without a frame
