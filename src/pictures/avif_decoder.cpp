@@ -51,9 +51,9 @@ avifResult ReadAt(avifIO* io, uint32_t readFlags, uint64_t offset, size_t size, 
 
 void NoDestroy(avifIO*) {}
 
-// What one pixel costs, counted against the file's budget: the AV1 decoder's planes and libavif's
-// copy of them (two bytes a sample past 8 bits; chroma as subsampled; alpha), the picture, and its
-// turned copy when the container turns it.
+// What one pixel costs, counted against the file's budget: the AV1 decoder's planes (two bytes a
+// sample past 8 bits; chroma as subsampled; alpha), the picture, and its turned copy when the
+// container turns it.
 uint64_t BytesPerPixel(const avifDecoder& decoder) {
   const avifImage& image = *decoder.image;
   const uint64_t sample = image.depth > 8 ? 2 : 1;
@@ -72,10 +72,12 @@ uint64_t BytesPerPixel(const avifDecoder& decoder) {
       break;
   }
   if (decoder.alphaPresent) quarters += 4;
-  const uint64_t planes = 2 * sample * (quarters + 3) / 4;
+  // libavif takes the AV1 decoder's planes without copying them; a quarter more for its own.
+  const uint64_t planes = (sample * quarters * 5 + 15) / 16;
   const uint64_t picture = decoder.alphaPresent ? 4 : 3;
   const bool turned = image.transformFlags & (AVIF_TRANSFORM_CLAP | AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
-  return planes + picture * (turned ? 2 : 1);
+  // One byte more for what the AV1 decoder keeps besides (a 4:4:4 photograph measured 7.2 bytes).
+  return planes + picture * (turned ? 2 : 1) + 1;
 }
 
 // The clean aperture as a rectangle of whole pixels: its size, centred on the picture's centre

@@ -124,6 +124,23 @@ TEST(PngDecoder, OpaquePicturesTakeThreeBytesAndTransparentOnesKeepTheirAlpha) {
   }
 }
 
+// A file of more than a few megabytes (a large photograph) loads: the limits on chunks follow the
+// file's size.
+TEST(PngDecoder, ALargeFileLoads) {
+  const int w = 2000, h = 1600;
+  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+  uint32_t state = 12345;
+  for (uint8_t& byte : rgba) byte = static_cast<uint8_t>((state = state * 1103515245 + 12345) >> 24);
+  const std::string dir = test::MakeTempDirectory();
+  const std::vector<uint8_t> png = test::EncodePng(w, h, rgba, false);
+  ASSERT_GT(png.size(), 9u << 20);
+  test::WriteBytes(dir + "noise.png", png);
+  const std::unique_ptr<Picture> picture = LoadPicture(dir + "noise.png", nullptr);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), w);
+  EXPECT_EQ(picture->bitsPerPixel(), 24);
+}
+
 // A thumbnail shows a transparent picture over the box's white.
 TEST(PngDecoder, AThumbnailComposesTransparencyOverWhite) {
   const std::string dir = test::MakeTempDirectory();
