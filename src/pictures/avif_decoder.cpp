@@ -1,6 +1,7 @@
 // The AVIF decoder, through libavif (and the AV1 decoder it is built with): the primary picture
 // of the file, converted to 8-bit BGR or BGRA with straight alpha, then shown as the container
-// says: cropped by its clean aperture, rotated, then mirrored, in that order. Any thread; each
+// says: cropped by its clean aperture here, then rotated and mirrored, in that order, by the
+// loader (the turn and the mirror reported as an orientation, which "Apply Orientation" governs). Any thread; each
 // call has its own decoder, limited to one thread of its own.
 //
 // The container is read where libavif asks (its boxes may come in any order): forward by
@@ -8,6 +9,7 @@
 
 #include <avif/avif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -102,37 +104,16 @@ struct DecoderDestroy {
   void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
 };
 
-// A picture of the same depth turned a quarter anticlockwise quarterTurns times, then mirrored
-// (mode 0: top and bottom exchanged; 1: left and right). Only for 24 and 32 bits.
-Picture Oriented(const Picture& in, int quarterTurns, int mirrorMode) {
-  const int bytes = in.bitsPerPixel() / 8;
-  const bool swap = quarterTurns % 2 == 1;
-  const int w = swap ? in.height() : in.width(), h = swap ? in.width() : in.height();
-  Picture out(in.format(), w, h, in.bitsPerPixel());
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      int sx = x, sy = y;  // where the shown pixel comes from, before mirroring
-      if (mirrorMode == 0) sy = h - 1 - y;
-      if (mirrorMode == 1) sx = w - 1 - x;
-      int fx = sx, fy = sy;
-      switch (quarterTurns) {
-        case 1:  // anticlockwise: the shown top row is the source's right column
-          fx = in.width() - 1 - sy, fy = sx;
-          break;
-        case 2:
-          fx = in.width() - 1 - sx, fy = in.height() - 1 - sy;
-          break;
-        case 3:
-          fx = sy, fy = in.height() - 1 - sx;
-          break;
-        default:
-          break;
-      }
-      std::memcpy(out.row(y) + static_cast<size_t>(x) * bytes, in.row(fy) + static_cast<size_t>(fx) * bytes,
-                  static_cast<size_t>(bytes));
-    }
-  }
-  return out;
+// The container's turn (irot: quarter turns anticlockwise) and then mirror (imir mode 0: top and
+// bottom exchanged; 1: left and right; -1: none) as the one EXIF orientation that does the same,
+// for the loader to apply as it does every format's.
+int OrientationOf(int quarterTurns, int mirrorMode) {
+  static constexpr int kOrientations[3][4] = {
+      {1, 8, 3, 6},  // turned only
+      {4, 5, 2, 7},  // then top and bottom exchanged
+      {2, 7, 4, 5},  // then left and right exchanged
+  };
+  return kOrientations[std::clamp(mirrorMode, -1, 1) + 1][quarterTurns & 3];
 }
 
 }  // namespace
@@ -190,7 +171,7 @@ bool DecodeAvif(ByteSource& source, Picture& picture) {
   }
   const int turns = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle % 4 : 0;
   const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? image->imir.mode : -1;
-  if (turns != 0 || mirror >= 0) decoded = Oriented(decoded, turns, mirror);
+  decoded.setOrientation(OrientationOf(turns, mirror));
   decoded.DropOpaqueAlpha();
   picture = std::move(decoded);
   return true;

@@ -1,6 +1,7 @@
-// The JPEG XL decoder, through libjxl: the first frame as shown (its orientation applied by
-// libjxl), as 8-bit RGB or RGBA with straight alpha, in the rows of the picture. The file is fed
-// a chunk at a time; what libjxl has not taken of one is kept and handed again with the next.
+// The JPEG XL decoder, through libjxl: the first frame as stored, its orientation reported for the
+// loader to apply as it does every format's (libjxl's values are EXIF's), as 8-bit RGB or RGBA
+// with straight alpha, in the rows of the picture. The file is fed a chunk at a time; what libjxl
+// has not taken of one is kept and handed again with the next.
 // Any thread; each call has its own decoders, on the calling thread alone.
 //
 // libjxl keeps its own planes of the picture, whose cost depends on how the file was made: a
@@ -69,7 +70,9 @@ bool ReadOutline(ByteSource& source, Outline& outline) {
   if (!source.Rewind()) return false;
   const Decoder owner(JxlDecoderCreate(nullptr));
   JxlDecoder* jxl = owner.get();
+  // Both passes keep the stored orientation, so that they tell the same size.
   if (!jxl || JxlDecoderSetCoalescing(jxl, JXL_FALSE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetKeepOrientation(jxl, JXL_TRUE) != JXL_DEC_SUCCESS ||
       JxlDecoderSubscribeEvents(jxl, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME) != JXL_DEC_SUCCESS)
     return false;
   Feed feed(source);
@@ -141,7 +144,8 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
   if (!jxl ||
       JxlDecoderSubscribeEvents(jxl, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
           JXL_DEC_SUCCESS ||
-      JxlDecoderSetUnpremultiplyAlpha(jxl, JXL_TRUE) != JXL_DEC_SUCCESS)
+      JxlDecoderSetUnpremultiplyAlpha(jxl, JXL_TRUE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetKeepOrientation(jxl, JXL_TRUE) != JXL_DEC_SUCCESS)
     return false;
   Feed feed(source);
   Picture decoded;
@@ -184,6 +188,8 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
         SwapRedAndBlue(decoded);
         if (linear) ToSrgbCurve(decoded);
         decoded.DropOpaqueAlpha();
+        if (info.orientation >= 1 && info.orientation <= 8)
+          decoded.setOrientation(static_cast<int>(info.orientation));
         picture = std::move(decoded);
         return true;
       default:  // an error, or an end without a frame

@@ -56,6 +56,17 @@ TEST(AvifSuite, EveryFileShowsAtItsSizeAndLooksLikeItsReference) {
     ASSERT_TRUE(test::ReadPng((Corpora() / "av1-avif" / c.reference).string(), reference));
     EXPECT_GE(test::Psnr(*picture, reference), 30.0);
   }
+  // General/"Apply Orientation" 0: the container's turn and mirror are left undone (its crop is not
+  // an orientation and stays).
+  DecodeRequest asStored;
+  asStored.applyOrientation = false;
+  for (const auto& [file, width, height] : {std::tuple{"Link-U/kimono.rotate90.avif", 1024, 722},
+                                            {"Link-U/kimono.mirror-vertical.rotate270.crop.avif", 330, 385}}) {
+    const auto stored = LoadPicture((Corpora() / "av1-avif" / file).string(), nullptr, asStored);
+    ASSERT_TRUE(stored) << file;
+    EXPECT_EQ(stored->width(), width) << file;
+    EXPECT_EQ(stored->height(), height) << file;
+  }
   // Text transparent over an opaque background.
   const std::unique_ptr<Picture> alpha =
       LoadPicture((Corpora() / "av1-avif" / "Microsoft/bbb_alpha_inverted.avif").string(), nullptr);
