@@ -7,6 +7,7 @@
 #include "pictures/gif_frames.h"
 #include "pictures/picture_file.h"
 #include "viewer/frame_composer.h"
+#include "viewer/webp_animation.h"
 
 namespace pixmere {
 namespace {
@@ -83,11 +84,14 @@ class GifAnimation final : public Animation {
 }  // namespace
 
 bool MayAnimate(const Picture& still) {
-  return still.format() == Picture::Format::Gif;
+  return still.format() == Picture::Format::Gif || still.format() == Picture::Format::Webp;
 }
 
 int FrameDelayMs(int centiseconds) {
-  const int ms = centiseconds * 10;
+  return ShownDelayMs(centiseconds * 10);
+}
+
+int ShownDelayMs(int ms) {
   return ms < 20 ? 100 : ms;
 }
 
@@ -103,6 +107,7 @@ std::unique_ptr<Animation> OpenAnimation(const std::string& path, ColourEntry ba
 
 std::unique_ptr<Animation> OpenAnimation(std::unique_ptr<ByteSource> file, ColourEntry background) {
   if (!file) return nullptr;
+  if (IsWebpFile(*file)) return OpenWebpAnimation(*file, background);
   try {
     auto reader = std::make_unique<GifFrameReader>();
     GifFrame first;

@@ -195,7 +195,7 @@ class LinkProcessTest : public QObject {
       if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
       if (line.rfind("MimeType=", 0) == 0) mime = line.substr(9);
     }
-    QCOMPARE(mime, std::string("image/jpeg;image/gif;image/bmp;"));
+    QCOMPARE(mime, std::string("image/jpeg;image/gif;image/bmp;image/png;image/webp;image/avif;image/jxl;"));
     QStringList command = QString::fromStdString(exec).split(u' ');
     QCOMPARE(command.takeFirst(), QStringLiteral("pixmere"));
     const QString elsewhere = home.Path("home") + QStringLiteral("/elsewhere");
