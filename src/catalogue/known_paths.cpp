@@ -86,7 +86,7 @@ std::string_view KnownPaths::KeyOf(uint32_t key) const {
 }
 
 bool KnownPaths::Holds(const Slot& slot, std::string_view key, uint64_t hash) const {
-  return slot.hash == hash && slot.key != kErased && EqualsNoCase(KeyOf(slot.key), key);
+  return slot.hash == Stored(hash) && slot.key() != kErased && EqualsNoCase(KeyOf(slot.key()), key);
 }
 
 size_t KnownPaths::Probe(std::string_view key, uint64_t hash) const {
@@ -95,8 +95,8 @@ size_t KnownPaths::Probe(std::string_view key, uint64_t hash) const {
   size_t firstErased = SIZE_MAX;
   for (;;) {
     const Slot& slot = slots_[at];
-    if (slot.key == kEmpty) return firstErased != SIZE_MAX ? firstErased : at;
-    if (slot.key == kErased) {
+    if (slot.key() == kEmpty) return firstErased != SIZE_MAX ? firstErased : at;
+    if (slot.key() == kErased) {
       if (firstErased == SIZE_MAX) firstErased = at;
     } else if (Holds(slot, key, hash)) {
       return at;
@@ -109,7 +109,7 @@ std::optional<int32_t> KnownPaths::Find(std::string_view key) const {
   if (size_ == 0) return std::nullopt;
   const uint64_t hash = HashOf(key);
   const Slot& slot = slots_[Probe(key, hash)];
-  if (slot.key != kEmpty && Holds(slot, key, hash)) return slot.value;
+  if (slot.key() != kEmpty && Holds(slot, key, hash)) return slot.value();
   return std::nullopt;
 }
 
@@ -117,8 +117,8 @@ std::optional<uint32_t> KnownPaths::EntryIndexOf(std::string_view key) const {
   if (size_ == 0) return std::nullopt;
   const uint64_t hash = HashOf(key);
   const Slot& slot = slots_[Probe(key, hash)];
-  if (slot.key == kEmpty || slot.key % 2 == 1 || !Holds(slot, key, hash)) return std::nullopt;
-  return (slot.key - 2) / 2;
+  if (slot.key() == kEmpty || slot.key() % 2 == 1 || !Holds(slot, key, hash)) return std::nullopt;
+  return (slot.key() - 2) / 2;
 }
 
 uint32_t KnownPaths::CopyOf(std::string_view key) {
@@ -128,10 +128,9 @@ uint32_t KnownPaths::CopyOf(std::string_view key) {
 
 void KnownPaths::Place(size_t at, uint64_t hash, uint32_t key, int32_t value) {
   Slot& slot = slots_[at];
-  if (slot.key == kEmpty) ++used_;
-  slot.hash = hash;
-  slot.key = key;
-  slot.value = value;
+  if (slot.key() == kEmpty) ++used_;
+  slot.hash = Stored(hash);
+  slot.Set(key, value);
   ++size_;
 }
 
@@ -146,9 +145,9 @@ void KnownPaths::Grow(size_t minimumSlots) {
   const size_t mask = capacity - 1;
   for (size_t i = 0; i < oldCapacity; ++i) {
     const Slot& slot = old[i];
-    if (slot.key == kEmpty || slot.key == kErased) continue;
+    if (slot.key() == kEmpty || slot.key() == kErased) continue;
     size_t at = static_cast<size_t>(slot.hash) & mask;
-    while (slots_[at].key != kEmpty) at = (at + 1) & mask;
+    while (slots_[at].key() != kEmpty) at = (at + 1) & mask;
     slots_[at] = slot;
   }
   FreeSlots(old, oldCapacity);
@@ -158,8 +157,8 @@ void KnownPaths::Set(std::string_view key, int32_t value) {
   if ((used_ + 1) * 3 > capacity_ * 2) Grow((size_ + 1) * 2);
   const uint64_t hash = HashOf(key);
   const size_t at = Probe(key, hash);
-  if (slots_[at].key != kEmpty && Holds(slots_[at], key, hash))
-    slots_[at].value = value;
+  if (slots_[at].key() != kEmpty && Holds(slots_[at], key, hash))
+    slots_[at].SetValue(value);
   else
     Place(at, hash, CopyOf(key), value);
 }
@@ -168,9 +167,9 @@ bool KnownPaths::InsertAt(std::string_view key, uint64_t hash, uint32_t keyIfNew
   if ((used_ + 1) * 3 > capacity_ * 2) Grow((size_ + 1) * 2);
   const size_t at = Probe(key, hash);
   Slot& slot = slots_[at];
-  if (slot.key != kEmpty && Holds(slot, key, hash)) {
-    if (slot.value != 0) return false;
-    slot.value = 1;
+  if (slot.key() != kEmpty && Holds(slot, key, hash)) {
+    if (slot.value() != 0) return false;
+    slot.SetValue(1);
     return true;
   }
   Place(at, hash, keyIfNew != kEmpty ? keyIfNew : CopyOf(key), 1);
@@ -190,8 +189,8 @@ void KnownPaths::Erase(std::string_view key) {
   const uint64_t hash = HashOf(key);
   const size_t at = Probe(key, hash);
   Slot& slot = slots_[at];
-  if (slot.key == kEmpty || !Holds(slot, key, hash)) return;
-  slot.key = kErased;  // still used: probes must go on past it
+  if (slot.key() == kEmpty || !Holds(slot, key, hash)) return;
+  slot.Set(kErased, 0);  // still used: probes must go on past it
   --size_;
 }
 
@@ -201,12 +200,12 @@ void KnownPaths::Rename(std::string_view oldKey, std::string_view newKey) {
     // under the old key's hash that now reads as the new path.
     const uint64_t hash = HashOf(oldKey);
     const size_t mask = capacity_ - 1;
-    for (size_t at = static_cast<size_t>(hash) & mask; slots_[at].key != kEmpty; at = (at + 1) & mask) {
+    for (size_t at = static_cast<size_t>(hash) & mask; slots_[at].key() != kEmpty; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
-      if (slot.hash != hash || slot.key == kErased) continue;
-      const std::string_view key = KeyOf(slot.key);
+      if (slot.hash != Stored(hash) || slot.key() == kErased) continue;
+      const std::string_view key = KeyOf(slot.key());
       if (EqualsNoCase(key, oldKey) || EqualsNoCase(key, newKey)) {
-        slot.key = kErased;
+        slot.Set(kErased, 0);
         --size_;
         break;
       }

@@ -62,14 +62,21 @@ class KnownPaths {
   }
 
  private:
-  // key: kEmpty, kErased (probing goes on past it), or a key reference (see KeyOf).
+  // Eight bytes, so that twenty million keys take 256 MB: the low 32 bits of the key's hash
+  // (which also place it: capacities stay below 2^32) and a word holding the key reference
+  // (kEmpty, kErased, which probing goes on past, or a reference, see KeyOf) above its value
+  // bit. Values are 0 and 1; any non-zero value is stored as 1.
   struct Slot {
-    uint64_t hash = 0;
-    uint32_t key = 0;
-    int32_t value = 0;
+    uint32_t hash = 0;
+    uint32_t word = 0;
+    uint32_t key() const { return word >> 1; }
+    int32_t value() const { return static_cast<int32_t>(word & 1); }
+    void Set(uint32_t key, int32_t value) { word = key << 1 | (value != 0 ? 1u : 0u); }
+    void SetValue(int32_t value) { Set(key(), value); }
   };
   static constexpr uint32_t kEmpty = 0;
   static constexpr uint32_t kErased = 1;
+  // Key references take 31 bits: a billion entries and copies.
   static uint32_t EntryKey(uint32_t index) { return 2 + 2 * index; }
   static uint32_t CopyKey(size_t index) { return 3 + 2 * static_cast<uint32_t>(index); }
 
@@ -77,6 +84,7 @@ class KnownPaths {
   // but the empty key.
   std::string_view KeyOf(uint32_t key) const;
   bool Holds(const Slot& slot, std::string_view key, uint64_t hash) const;
+  static uint32_t Stored(uint64_t hash) { return static_cast<uint32_t>(hash); }
   // The slot holding key, or the slot where it would go (the first erased one met, else the
   // empty one that ended the probe).
   size_t Probe(std::string_view key, uint64_t hash) const;

@@ -17,6 +17,7 @@
 
 namespace pixmere {
 
+class AnimationPlayer;
 class CMainFrame;
 class CPixmereDoc;
 class CPixmereView;
@@ -85,6 +86,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   const std::string& currentPath() const { return currentPath_; }
   const std::string& errorText() const { return errorText_; }
   const Picture* picture() const { return picture_.get(); }
+  // The animation of the picture shown, while it has one (its first frame is picture()).
+  const AnimationPlayer* animation() const { return player_.get(); }
   double zoom() const { return ZoomOfSteps(zoomSteps_); }
   // The picture's size at the zoom; nothing without a picture.
   std::optional<PixelSize> Scaled() const;
@@ -124,6 +127,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void UpdateTitle();
   void UpdateStatusLine();
   void PrefetchNext();
+  // Plays the picture shown when it is the first frame of an animation.
+  void StartAnimation();
   // How the view decodes, itself or through the worker: whole, and upright when so set.
   DecodeRequest ShowRequest() const;
   // Makes position current and shows it; nothing for a position the list does not have.
@@ -170,6 +175,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   int currentPosition_ = 0;
   std::string errorText_;
   std::unique_ptr<Picture> picture_;
+  // Draws on a canvas of its own, which the painter shows in place of picture_.
+  std::unique_ptr<AnimationPlayer> player_;
   PicturePainter painter_;
   ImageViewMode mode_;
   bool frameFitted_ = false;

@@ -190,7 +190,9 @@ void CImageView::SetWallpaper() {
 void CImageView::SpawnWindow() {
   if (!picture_ || !services_.pictureWindows) return;
   const std::string subject = currentEntry_ >= 0 ? catalogue().entry(currentEntry_).subject : std::string();
-  services_.pictureWindows->Spawn(*picture_, zoom(), subject, WorkAreaOfFrame());
+  // An animation plays on in the window, from its first frame.
+  services_.pictureWindows->Spawn(*picture_, zoom(), subject, WorkAreaOfFrame(),
+                                  player_ ? currentPath_ : std::string());
 }
 
 // ---- Keys and mouse ----
