@@ -4,14 +4,12 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
 #include "base/error_message.h"
-#include "base/timing.h"
 #include "base/wait_cursor.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
@@ -40,14 +38,6 @@ constexpr int kMoreTargetsId = kMoveTargetCount + 1;
 // A directory as a menu item: '&' would be taken for a mnemonic.
 QString MenuText(const std::string& directory) {
   return QFile::decodeName(QByteArray::fromStdString(directory)).replace(u'&', QStringLiteral("&&"));
-}
-
-// The trashed timing line, once the views have laid out what is left.
-void ReportTrashed(int files, bool trash) {
-  if (!TimingEnabled()) return;
-  QTimer::singleShot(0, [files, trash] {
-    TimingLine("trashed", "files=" + std::to_string(files) + " trash=" + (trash ? "1" : "0"));
-  });
 }
 
 bool SameDirectory(std::string_view a, std::string_view b) {

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "base/file_helpers.h"
+#include "base/timing.h"
 #include "catalogue/catalogue.h"
 
 namespace pixmere {
@@ -59,6 +61,13 @@ bool MoveToTrash(const std::string& path) {
 }
 
 }  // namespace
+
+void ReportTrashed(int files, bool trash) {
+  if (!TimingEnabled()) return;
+  QTimer::singleShot(0, [files, trash] {
+    TimingLine("trashed", "files=" + std::to_string(files) + " trash=" + (trash ? "1" : "0"));
+  });
+}
 
 bool ConfirmPermanentDelete(QWidget* owner, int count) {
   return AskYesNo(owner,

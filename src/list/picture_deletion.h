@@ -23,4 +23,7 @@ bool ConfirmPermanentDelete(QWidget* owner, int count);
 std::vector<int> DeletePictureFiles(QWidget* owner, Catalogue& catalogue, const std::vector<int>& entries,
                                     bool toTrash);
 
+// The trashed timing line for a delete that has ended, once the views have laid out what is left.
+void ReportTrashed(int files, bool trash);
+
 }  // namespace pixmere

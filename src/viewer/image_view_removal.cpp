@@ -43,6 +43,7 @@ void CImageView::DeleteShown(bool permanently) {
   const int next = PositionAfterRemoval(list_, at);
   list_.RemoveItem(at);
   ShowAfterRemoval(at, next);
+  ReportTrashed(1, toTrash);
 }
 
 void CImageView::MoveShown(bool browse) {
