@@ -77,7 +77,8 @@ uint64_t BytesPerPixel(const avifDecoder& decoder) {
   // libavif takes the AV1 decoder's planes without copying them; a quarter more for its own.
   const uint64_t planes = (sample * quarters * 5 + 15) / 16;
   const uint64_t picture = decoder.alphaPresent ? 4 : 3;
-  const bool turned = image.transformFlags & (AVIF_TRANSFORM_CLAP | AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
+  const bool turned =
+      image.transformFlags & (AVIF_TRANSFORM_CLAP | AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
   // One byte more for what the AV1 decoder keeps besides (a 4:4:4 photograph measured 7.2 bytes).
   return planes + picture * (turned ? 2 : 1) + 1;
 }
@@ -87,7 +88,8 @@ uint64_t BytesPerPixel(const avifDecoder& decoder) {
 // allows (the aperture need only lie inside the picture). False for one that does not.
 bool CropOf(const avifCleanApertureBox& clap, uint32_t width, uint32_t height, avifCropRect& crop) {
   const auto ratio = [](uint32_t n, uint32_t d, bool signedN) {
-    return d == 0 ? -1e18 : (signedN ? static_cast<double>(static_cast<int32_t>(n)) : static_cast<double>(n)) / d;
+    return d == 0 ? -1e18
+                  : (signedN ? static_cast<double>(static_cast<int32_t>(n)) : static_cast<double>(n)) / d;
   };
   const double w = ratio(clap.widthN, clap.widthD, false), h = ratio(clap.heightN, clap.heightD, false);
   const double x = (width - w) / 2 + ratio(clap.horizOffN, clap.horizOffD, true);
@@ -134,7 +136,8 @@ bool DecodeAvif(ByteSource& source, Picture& picture) {
   decoder->strictFlags = AVIF_STRICT_DISABLED;
   const uint64_t budget = DecodeBudget(source.size());
   // No picture is smaller than 4 bytes a pixel with its planes, whatever the file says.
-  decoder->imageSizeLimit = static_cast<uint32_t>(std::min<uint64_t>(budget / 4, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
+  decoder->imageSizeLimit =
+      static_cast<uint32_t>(std::min<uint64_t>(budget / 4, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
   avifDecoderSetIO(decoder.get(), &io.io);
   if (avifDecoderParse(decoder.get()) != AVIF_RESULT_OK) return false;
   const avifImage* header = decoder->image;
@@ -164,8 +167,8 @@ bool DecodeAvif(ByteSource& source, Picture& picture) {
                       decoded.bitsPerPixel());
       const size_t bytes = static_cast<size_t>(decoded.bitsPerPixel() / 8);
       for (uint32_t y = 0; y < crop.height; ++y)
-        std::memcpy(cropped.row(static_cast<int>(y)), decoded.row(static_cast<int>(crop.y + y)) + crop.x * bytes,
-                    crop.width * bytes);
+        std::memcpy(cropped.row(static_cast<int>(y)),
+                    decoded.row(static_cast<int>(crop.y + y)) + crop.x * bytes, crop.width * bytes);
       decoded = std::move(cropped);
     }
   }

@@ -122,7 +122,8 @@ void ToSrgbCurve(Picture& picture) {
   const int bytes = picture.bitsPerPixel() / 8;
   for (int y = 0; y < picture.height(); ++y) {
     uint8_t* p = picture.row(y);
-    for (int x = 0; x < picture.width(); ++x, p += bytes) p[0] = curve[p[0]], p[1] = curve[p[1]], p[2] = curve[p[2]];
+    for (int x = 0; x < picture.width(); ++x, p += bytes)
+      p[0] = curve[p[0]], p[1] = curve[p[1]], p[2] = curve[p[2]];
   }
 }
 
@@ -133,7 +134,8 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
   Outline outline;
   if (source.size() == 0 || !ReadOutline(source, outline)) return false;
   const JxlBasicInfo& info = outline.info;
-  if (info.xsize == 0 || info.ysize == 0 || info.xsize > INT32_MAX / 4 || info.ysize > INT32_MAX) return false;
+  if (info.xsize == 0 || info.ysize == 0 || info.xsize > INT32_MAX / 4 || info.ysize > INT32_MAX)
+    return false;
   const bool alpha = info.alpha_bits > 0;
   const uint64_t pixels = static_cast<uint64_t>(info.xsize) * info.ysize;
   if (pixels * (OwnBytesPerPixel(outline) + (alpha ? 4 : 3)) >= DecodeBudget(source.size())) return false;

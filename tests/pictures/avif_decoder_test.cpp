@@ -1,9 +1,8 @@
 // The AVIF decoder: the av1-avif suite as its README tables it (the size as shown after crop,
 // rotation and mirror, and closeness to the reference), pictures libavif makes, and the bounds.
 
-#include <gtest/gtest.h>
-
 #include <avif/avif.h>
+#include <gtest/gtest.h>
 
 #include "format_test_support.h"
 #include "gifbmp_test_helpers.h"
@@ -72,7 +71,8 @@ TEST(AvifSuite, EveryFileShowsAtItsSizeAndLooksLikeItsReference) {
       LoadPicture((Corpora() / "av1-avif" / "Microsoft/bbb_alpha_inverted.avif").string(), nullptr);
   ASSERT_TRUE(alpha);
   EXPECT_TRUE(alpha->hasAlpha());
-  EXPECT_FALSE(LoadPicture((Corpora() / "av1-avif" / "derived-broken/kimono_truncated_half.avif").string(), nullptr));
+  EXPECT_FALSE(
+      LoadPicture((Corpora() / "av1-avif" / "derived-broken/kimono_truncated_half.avif").string(), nullptr));
   // Undefined by the format: either shown or refused, never a crash.
   LoadPicture((Corpora() / "av1-avif" / "Apple/truncated_elementary_stream.avif").string(), nullptr);
 }
