@@ -49,7 +49,7 @@ inline constexpr int kChooseDirectory = 32825;
 inline constexpr int kMove = 32827;
 // Commands beyond the original menus.
 inline constexpr int kUndo = 32850;
-inline constexpr int kDeleteForGood = 32854;
+inline constexpr int kDeletePermanently = 32854;
 inline constexpr int kAbout = 57664;
 inline constexpr int kExit = 57665;
 inline constexpr int kViewToolbar = 59392;

@@ -56,7 +56,7 @@ TOptionsGeneral::TOptionsGeneral(SettingsStore& settings, QWidget* parent) : COp
                       useTrash_,       askBeforeMove_,  halftone_,   applyOrientation_,
                       saveThumbnails_, thumbWidth_,     thumbHeight_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-  SetDialogUnitSize(244, 182);
+  SetDialogUnitSize(244, 170);
 }
 
 QCheckBox* TOptionsGeneral::checkBox(int id) const {
@@ -74,9 +74,9 @@ void TOptionsGeneral::LoadControls() {
   thumbHeight_->SetValue(o.thumbHeight);
   thumbWidth_->SetValue(o.thumbWidth);
   askBeforeDelete_->setChecked(o.askBeforeDelete != 0);
-  useTrash_->setChecked(o.useTrash != 0);
   halftone_->setChecked(o.halftone != 0);
   applyOrientation_->setChecked(o.applyOrientation != 0);
+  useTrash_->setChecked(o.useTrash != 0);
   autoDisplay_->setChecked(o.autoDisplay != 0);
   saveThumbnails_->setChecked(o.saveThumbnails != 0);
   askBeforeMove_->setChecked(o.askBeforeMove != 0);
@@ -99,9 +99,9 @@ void TOptionsGeneral::SaveControls() {
   o.thumbHeight = *ParseBoxInteger(thumbHeight_->text().toStdString());
   o.thumbWidth = *ParseBoxInteger(thumbWidth_->text().toStdString());
   o.askBeforeDelete = askBeforeDelete_->isChecked();
-  o.useTrash = useTrash_->isChecked();
   o.halftone = halftone_->isChecked();
   o.applyOrientation = applyOrientation_->isChecked();
+  o.useTrash = useTrash_->isChecked();
   o.autoDisplay = autoDisplay_->isChecked();
   o.saveThumbnails = saveThumbnails_->isChecked();
   o.askBeforeMove = askBeforeMove_->isChecked();

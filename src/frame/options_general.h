@@ -44,9 +44,9 @@ class TOptionsGeneral : public COptionsPage {
   QCheckBox* externalViewer_;
   QCheckBox* fullPath_;
   QCheckBox* askBeforeDelete_;
-  QCheckBox* useTrash_;
   QCheckBox* askBeforeMove_;
   QCheckBox* halftone_;
+  QCheckBox* useTrash_;
   QCheckBox* applyOrientation_;
   QCheckBox* saveThumbnails_;
   COptionsNumberEdit* thumbWidth_;

@@ -22,6 +22,7 @@
 #include "list/label_bytes.h"
 #include "list/list_model.h"
 #include "list/list_rules.h"
+#include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
 #include "pictures/picture_restore.h"
 #include "pictures/thumbnail_files.h"

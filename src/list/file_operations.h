@@ -31,10 +31,10 @@ class ListFileOperations {
   // takes back; a delete for good leaves nothing Undo could take back in order. How many
   // pictures left.
   int DeletePictures(const std::vector<int>& entryIndices, DeleteMode mode);
-  // Delete: the question (unless switched off), then DeletePictures of the selection.
-  void DeleteSelected();
-  // Shift+Delete: its own question, always asked, then the selection deleted for good.
-  void DeleteSelectedForGood();
+  // Delete: the question (unless switched off), then DeletePictures of the selection. With
+  // permanently (Shift+Delete) a question of its own, always asked, and the selection deleted for
+  // good. Protected ones stay.
+  void DeleteSelected(bool permanently = false);
 
   // Takes back the last step of the history: see undo_history.h.
   void Undo();

@@ -1,8 +1,4 @@
-#include <QMessageBox>
-#include <QTimer>
-
 #include "base/error_message.h"
-#include "base/timing.h"
 #include "catalogue/catalogue.h"
 #include "frame/pixmere_doc.h"
 #include "list/confirm_dialog.h"
@@ -10,6 +6,7 @@
 #include "list/file_operations.h"
 #include "list/file_work.h"
 #include "list/list_rules.h"
+#include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
 #include "list/trash.h"
 #include "resources/string_table.h"
@@ -20,27 +17,6 @@
 // that ten thousand of them keep the window answering.
 
 namespace pixmere {
-namespace {
-
-// The trashed timing line, once the views have laid out what is left.
-void ReportTrashed(int files, bool trash) {
-  if (!TimingEnabled()) return;
-  QTimer::singleShot(0, [files, trash] {
-    TimingLine("trashed", "files=" + std::to_string(files) + " trash=" + (trash ? "1" : "0"));
-  });
-}
-
-// A question that cannot be switched off: Yes or No, No when the user closes it.
-bool AskYesNo(QWidget* owner, const std::string& text, QMessageBox::StandardButton defaultButton) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Image Pixmere"), QString::fromStdString(text),
-                  QMessageBox::Yes | QMessageBox::No, owner);
-  box.setObjectName(QStringLiteral("DeleteQuestion"));
-  box.setDefaultButton(defaultButton);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
-}
-
-}  // namespace
 
 int ListFileOperations::DeletePictures(const std::vector<int>& entryIndices, DeleteMode mode) {
   Catalogue& catalogue = view_.catalogue();
@@ -88,8 +64,7 @@ int ListFileOperations::DeletePictures(const std::vector<int>& entryIndices, Del
       }
     }
     // Nothing is deleted for good without the user's word, whatever "Ask Before Delete" says.
-    if (!stuck.empty() &&
-        AskYesNo(&view_, CannotTrashQuestion(static_cast<int>(stuck.size()), reason), QMessageBox::No))
+    if (!stuck.empty() && AskYesNo(&view_, CannotTrashQuestion(static_cast<int>(stuck.size()), reason)))
       forGood = std::move(stuck);
   } else {
     for (size_t i = 0; i < entries.size(); ++i) forGood.push_back(i);
@@ -126,22 +101,19 @@ int ListFileOperations::DeletePictures(const std::vector<int>& entryIndices, Del
   return static_cast<int>(gone.size());
 }
 
-void ListFileOperations::DeleteSelected() {
-  if (!Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
-               kStrAskDeleteSelected))
-    return;
-  std::vector<int> entries;
-  for (const int position : view_.SelectedPositions()) entries.push_back(view_.EntryIndexAt(position));
-  DeletePictures(entries, DeleteMode::AsSet);
-}
-
-void ListFileOperations::DeleteSelectedForGood() {
+void ListFileOperations::DeleteSelected(bool permanently) {
   std::vector<int> entries;
   for (const int position : view_.SelectedPositions())
     if (!IsProtected(view_, position)) entries.push_back(view_.EntryIndexAt(position));
   if (entries.empty()) return;
-  if (!AskYesNo(&view_, ForGoodQuestion(static_cast<int>(entries.size())), QMessageBox::No)) return;
-  DeletePictures(entries, DeleteMode::ForGood);
+  if (permanently) {
+    // Always asked: nothing brings these back.
+    if (!ConfirmPermanentDelete(&view_, static_cast<int>(entries.size()))) return;
+  } else if (!Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
+                      kStrAskDeleteSelected)) {
+    return;
+  }
+  DeletePictures(entries, permanently ? DeleteMode::ForGood : DeleteMode::AsSet);
 }
 
 }  // namespace pixmere

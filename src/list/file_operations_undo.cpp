@@ -154,7 +154,7 @@ void ListFileOperations::UndoMoves(UndoStep& step, UndoReport& report) {
   }
   if (undone > 0) view_.document().CatalogueChanged();
   view_.RemoveItems(view_.PositionsOfEntries(leaving));
-  for (const int entry : changedEntries) view_.EntryChanged(entry);
+  view_.EntriesChanged(changedEntries);
   view_.AddEntries(toList, false);
   view_.UpdateStatusText();
   ReportUndone(undone);

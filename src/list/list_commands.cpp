@@ -25,7 +25,7 @@ bool ListCommands::Handles(int id) const {
     case kThumbnails:
     case kToggleImageMode:
     case kDelete:
-    case kDeleteForGood:
+    case kDeletePermanently:
     case kUndo:
     case kTagImage:
     case kThisSessionOnly:
@@ -71,7 +71,7 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
       state.enabled = selected > 0;
       break;
     case kDelete:
-    case kDeleteForGood:
+    case kDeletePermanently:
       state.enabled = AnySelectedUnprotected();
       break;
     case kUndo:
@@ -121,8 +121,8 @@ void ListCommands::Execute(int id) {
     case kDelete:
       files.DeleteSelected();
       break;
-    case kDeleteForGood:
-      files.DeleteSelectedForGood();
+    case kDeletePermanently:
+      files.DeleteSelected(true);
       break;
     case kUndo:
       files.Undo();

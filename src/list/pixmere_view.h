@@ -59,8 +59,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   int AddEntries(const std::vector<int>& entryIndices, bool force);
   // The positions of these entries' items, in list order; entries not listed are left out.
   std::vector<int> PositionsOfEntries(const std::vector<int>& entryIndices) const;
-  // The entry's texts or date changed in the catalogue: its item shows them, in sort order.
-  void EntryChanged(int entryIndex);
+  // The entries' texts or dates changed in the catalogue: their items show them, in sort order.
+  void EntriesChanged(const std::vector<int>& entryIndices);
   // Takes the item out of the list; the catalogue is not touched.
   void RemoveItem(int position);
   // Takes the items out of the list in one step (positions in any order); when the focused item

@@ -1,6 +1,7 @@
-// The JPEG XL decoder, through libjxl: the first frame as shown (its orientation applied by
-// libjxl), as 8-bit RGB or RGBA with straight alpha, in the rows of the picture. The file is fed
-// a chunk at a time; what libjxl has not taken of one is kept and handed again with the next.
+// The JPEG XL decoder, through libjxl: the first frame as stored, its orientation reported for the
+// loader to apply as it does every format's (libjxl's values are EXIF's), as 8-bit RGB or RGBA
+// with straight alpha, in the rows of the picture. The file is fed a chunk at a time; what libjxl
+// has not taken of one is kept and handed again with the next.
 // Any thread; each call has its own decoders, on the calling thread alone.
 //
 // libjxl keeps its own planes of the picture, whose cost depends on how the file was made: a
@@ -69,7 +70,9 @@ bool ReadOutline(ByteSource& source, Outline& outline) {
   if (!source.Rewind()) return false;
   const Decoder owner(JxlDecoderCreate(nullptr));
   JxlDecoder* jxl = owner.get();
+  // Both passes keep the stored orientation, so that they tell the same size.
   if (!jxl || JxlDecoderSetCoalescing(jxl, JXL_FALSE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetKeepOrientation(jxl, JXL_TRUE) != JXL_DEC_SUCCESS ||
       JxlDecoderSubscribeEvents(jxl, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME) != JXL_DEC_SUCCESS)
     return false;
   Feed feed(source);
@@ -119,7 +122,8 @@ void ToSrgbCurve(Picture& picture) {
   const int bytes = picture.bitsPerPixel() / 8;
   for (int y = 0; y < picture.height(); ++y) {
     uint8_t* p = picture.row(y);
-    for (int x = 0; x < picture.width(); ++x, p += bytes) p[0] = curve[p[0]], p[1] = curve[p[1]], p[2] = curve[p[2]];
+    for (int x = 0; x < picture.width(); ++x, p += bytes)
+      p[0] = curve[p[0]], p[1] = curve[p[1]], p[2] = curve[p[2]];
   }
 }
 
@@ -130,7 +134,8 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
   Outline outline;
   if (source.size() == 0 || !ReadOutline(source, outline)) return false;
   const JxlBasicInfo& info = outline.info;
-  if (info.xsize == 0 || info.ysize == 0 || info.xsize > INT32_MAX / 4 || info.ysize > INT32_MAX) return false;
+  if (info.xsize == 0 || info.ysize == 0 || info.xsize > INT32_MAX / 4 || info.ysize > INT32_MAX)
+    return false;
   const bool alpha = info.alpha_bits > 0;
   const uint64_t pixels = static_cast<uint64_t>(info.xsize) * info.ysize;
   if (pixels * (OwnBytesPerPixel(outline) + (alpha ? 4 : 3)) >= DecodeBudget(source.size())) return false;
@@ -141,7 +146,8 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
   if (!jxl ||
       JxlDecoderSubscribeEvents(jxl, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
           JXL_DEC_SUCCESS ||
-      JxlDecoderSetUnpremultiplyAlpha(jxl, JXL_TRUE) != JXL_DEC_SUCCESS)
+      JxlDecoderSetUnpremultiplyAlpha(jxl, JXL_TRUE) != JXL_DEC_SUCCESS ||
+      JxlDecoderSetKeepOrientation(jxl, JXL_TRUE) != JXL_DEC_SUCCESS)
     return false;
   Feed feed(source);
   Picture decoded;
@@ -184,6 +190,8 @@ bool DecodeJxl(ByteSource& source, Picture& picture) {
         SwapRedAndBlue(decoded);
         if (linear) ToSrgbCurve(decoded);
         decoded.DropOpaqueAlpha();
+        if (info.orientation >= 1 && info.orientation <= 8)
+          decoded.setOrientation(static_cast<int>(info.orientation));
         picture = std::move(decoded);
         return true;
       default:  // an error, or an end without a frame

@@ -4,8 +4,8 @@
 // context.
 //
 // The CRCs of the header and the image data are checked (a damaged one fails the picture, as a
-// damaged critical chunk must); a picture its file cannot justify is refused before anything is allocated; ancillary
-// chunks (text, profiles) may take no more than a few megabytes.
+// damaged critical chunk must); a picture its file cannot justify is refused before anything is allocated;
+// ancillary chunks (text, profiles) may take no more than a few megabytes.
 
 #include <spng.h>
 

@@ -49,7 +49,7 @@ bool CImageView::Handles(int id) const {
     case kReduce:
     case kHalftone:
     case kDelete:
-    case kDeleteForGood:
+    case kDeletePermanently:
     case kMoveButton:
     case kMove:
     case kSetWallpaper:
@@ -84,7 +84,7 @@ void CImageView::UpdateState(int id, CommandState& state) const {
       state.checked = picture_ && picture_->halftone();
       break;
     case kDelete:
-    case kDeleteForGood: {
+    case kDeletePermanently: {
       const int entry = catalogue().FindByPath(currentPath_);
       state.enabled = entry >= 0 && !catalogue().entry(entry).isProtected;
       break;
@@ -130,7 +130,7 @@ void CImageView::Execute(int id) {
     case kDelete:
       DeleteShown(false);
       break;
-    case kDeleteForGood:
+    case kDeletePermanently:
       DeleteShown(true);
       break;
     case kMoveButton:

@@ -1,15 +1,15 @@
-#include <QMessageBox>
 #include <algorithm>
 
 #include "base/error_message.h"
 #include "catalogue/catalogue.h"
 #include "frame/pixmere_doc.h"
 #include "list/confirm_dialog.h"
-#include "list/delete_texts.h"
 #include "list/file_operations.h"
+#include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
 #include "resources/string_table.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 #include "viewer/image_view.h"
 #include "viewer/navigation_scope.h"
 
@@ -18,17 +18,13 @@
 
 namespace pixmere {
 
-void CImageView::DeleteShown(bool forGood) {
+void CImageView::DeleteShown(bool permanently) {
   SyncCurrentPosition();
   const std::string path = currentPath_;
-  if (forGood) {
-    if (QMessageBox::question(this, QStringLiteral("Image Pixmere"),
-                              QString::fromStdString(ForGoodQuestion(1)), QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No) != QMessageBox::Yes)
-      return;
-  } else if (!Confirm(this, settings_, settings::kAskBeforeDelete, kStrConfirmDelete, kStrAskDeleteThis)) {
+  if (permanently
+          ? !ConfirmPermanentDelete(this, 1)
+          : !Confirm(this, settings_, settings::kAskBeforeDelete, kStrConfirmDelete, kStrAskDeleteThis))
     return;
-  }
   if (ended_) return;
   // Found again after the question: the list may have changed while it was open. A picture no
   // longer found takes no other item out of the list.
@@ -39,11 +35,16 @@ void CImageView::DeleteShown(bool forGood) {
     return;
   }
   const int next = PositionAfterRemoval(list_, old);
+  const int countBefore = list_.ItemCount();
   using Mode = ListFileOperations::DeleteMode;
-  // A picture that stayed (it could not go to the Trash, and the user kept it) stays shown.
-  if (list_.fileOperations().DeletePictures({entry}, forGood ? Mode::ForGood : Mode::AsSet) == 0) return;
-  if (ended_) return;
-  ShowAfterRemoval(old, next);
+  // A picture that stayed (the Trash refused it, and the user kept it) stays shown.
+  if (list_.fileOperations().DeletePictures({entry}, permanently ? Mode::ForGood : Mode::AsSet) == 0 ||
+      ended_)
+    return;
+  // The list changed otherwise while a question about the Trash was open: go on from the row the
+  // picture had.
+  const int count = list_.ItemCount();
+  ShowAfterRemoval(old, count == countBefore - 1 ? next : std::min(old, count - 1));
 }
 
 void CImageView::MoveShown(bool browse) {

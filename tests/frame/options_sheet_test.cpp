@@ -317,6 +317,7 @@ void OptionsSheetTest::okWritesTheShownPagesOnly_data() {
   QTest::newRow("nothing changed") << 0 << "" << false << false;
   QTest::newRow("halftone only") << TOptionsGeneral::kHalftoneId << "" << false << false;
   QTest::newRow("orientation off") << TOptionsGeneral::kApplyOrientationId << "" << false << false;
+  QTest::newRow("trash off") << TOptionsGeneral::kUseTrashId << "" << false << false;
   QTest::newRow("width 64 to 80") << 0 << "80" << false << true;
   QTest::newRow("full path") << TOptionsGeneral::kFullPathId << "" << true << true;
   QTest::newRow("auto display off") << TOptionsGeneral::kAutoDisplayId << "" << true << false;
@@ -341,6 +342,7 @@ void OptionsSheetTest::okWritesTheShownPagesOnly() {
   for (int i = 11; i < 14; ++i) QCOMPARE(Stored(*kEveryOption[i]), visitSlideshow);
   QCOMPARE(store_->Get(settings::kHalftone), tick == TOptionsGeneral::kHalftoneId ? 1 : 0);
   QCOMPARE(store_->Get(settings::kApplyOrientation), tick == TOptionsGeneral::kApplyOrientationId ? 0 : 1);
+  QCOMPARE(store_->Get(settings::kUseTrash), tick == TOptionsGeneral::kUseTrashId ? 0 : 1);
   QCOMPARE(store_->Get(settings::kNoAutoDisplay), tick == TOptionsGeneral::kAutoDisplayId ? 1 : 0);
   QCOMPARE(store_->Get(settings::kThumbWidth), width.isEmpty() ? 64 : width.toInt());
   if (visitSlideshow) {

@@ -55,7 +55,8 @@ TEST(PngSuite, EveryFileGivesItsReferenceOrIsRefused) {
     std::getline(fields, size, '\t');
     std::getline(fields, digest, '\t');
     SCOPED_TRACE(name);
-    const std::unique_ptr<Picture> picture = LoadPicture((Corpora() / "pngsuite" / "png" / name).string(), nullptr);
+    const std::unique_ptr<Picture> picture =
+        LoadPicture((Corpora() / "pngsuite" / "png" / name).string(), nullptr);
     if (must != "valid") {
       EXPECT_FALSE(picture);
       ++refused;
@@ -146,7 +147,7 @@ TEST(PngDecoder, AThumbnailComposesTransparencyOverWhite) {
   const std::string dir = test::MakeTempDirectory();
   std::vector<uint8_t> rgba;
   for (int i = 0; i < 64 * 64; ++i) rgba.insert(rgba.end(), {0, 0, 255, 0});  // wholly transparent blue
-  for (int i = 0; i < 64 * 32; ++i) rgba[4 * i + 3] = 128;                     // the top half half-covered
+  for (int i = 0; i < 64 * 32; ++i) rgba[4 * i + 3] = 128;                    // the top half half-covered
   test::WriteBytes(dir + "ghost.png", test::EncodePng(64, 64, rgba, true));
   ASSERT_TRUE(ThumbnailCache().RenderThumbnailFile(dir + "ghost.png", dir + "ghost.png.thu", 64, 64));
   const std::unique_ptr<Picture> thumb = LoadPicture(dir + "ghost.png.thu", nullptr);
