@@ -294,8 +294,14 @@ int CPixmereView::AddEntries(const std::vector<int>& entryIndices, bool force) {
   listed.reserve(items.size());
   for (const auto& item : items) listed.push_back(item.entry);
   const std::vector<int> positions = PositionsOfEntries(listed);
+  // One range for each run of neighbours: a range per item costs the selection model dearly.
   QItemSelection brought;
-  for (const int position : positions) brought.select(model_->index(position, 0), model_->index(position, 0));
+  for (size_t i = 0; i < positions.size();) {
+    size_t end = i + 1;
+    while (end < positions.size() && positions[end] == positions[end - 1] + 1) ++end;
+    brought.select(model_->index(positions[i], 0), model_->index(positions[end - 1], 0));
+    i = end;
+  }
   selection_->select(brought, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   if (!positions.empty())
     selection_->setCurrentIndex(model_->index(positions.front(), 0), QItemSelectionModel::NoUpdate);
