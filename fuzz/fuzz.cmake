@@ -21,7 +21,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT PIXMERE_SANITIZE)
   set(PIXMERE_FUZZ_SOURCES)
   foreach(source IN LISTS PIXMERE_CORE_SOURCES)
     if(source MATCHES "/src/pictures/[^/]+\\.cpp$" OR source MATCHES "/src/resources/string_table\\.cpp$"
-       OR source MATCHES "/src/viewer/(animation|frame_composer)\\.cpp$"
+       OR source MATCHES "/src/viewer/(animation|frame_composer|webp_animation)\\.cpp$"
        OR source MATCHES "/src/base/(file_helpers|huge_pages|replacement_file)\\.cpp$")
       list(APPEND PIXMERE_FUZZ_SOURCES ${source})
     endif()

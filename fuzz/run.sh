@@ -28,7 +28,7 @@ seed webp '*.webp'
 seed avif '*.avif'
 seed jxl '*.jxl'
 seed thumbnail_readback '*.jpg' '*.jpeg' '*.gif'
-seed animation '*.gif'
+seed animation '*.gif' '*.webp'
 
 targets="gif bmp jpeg png webp avif jxl thumbnail_readback animation"
 pids=""

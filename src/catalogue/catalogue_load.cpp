@@ -422,6 +422,13 @@ void Catalogue::ReadCatalogue(int fd) {
     if (failed) stopped = true;
   };
   auto addRound = [&](std::span<Piece> pieces) {
+    if (!reserved) {
+      // The first round's own records, at most a few megabytes of entries, without growing.
+      size_t parsed = 0;
+      for (const Piece& piece : pieces) parsed += piece.records.size();
+      entries_.reserve(entries_.size() + parsed);
+      knownPaths_.Reserve(entries_.size() + parsed);
+    }
     for (Piece& piece : pieces) {
       addPiece(piece);
       if (stopped) return;

@@ -1,5 +1,6 @@
 #include "catalogue/known_paths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -73,9 +74,13 @@ void KnownPaths::Clear() {
 }
 
 void KnownPaths::Reserve(size_t count) {
-  // At most two thirds full keeps the probes short.
-  const size_t wanted = count + count / 2 + 16;
+  const size_t wanted = count + count / 3 + 16;
   if (wanted > capacity_) Grow(wanted);
+}
+
+bool KnownPaths::Crowded(size_t used) const {
+  // At most three quarters full keeps the probes within a cache line or two.
+  return used * 4 > capacity_ * 3;
 }
 
 std::string_view KnownPaths::KeyOf(uint32_t key) const {
@@ -90,8 +95,7 @@ bool KnownPaths::Holds(const Slot& slot, std::string_view key, uint64_t hash) co
 }
 
 size_t KnownPaths::Probe(std::string_view key, uint64_t hash) const {
-  const size_t mask = capacity_ - 1;
-  size_t at = static_cast<size_t>(hash) & mask;
+  size_t at = Home(hash);
   size_t firstErased = SIZE_MAX;
   for (;;) {
     const Slot& slot = slots_[at];
@@ -101,7 +105,7 @@ size_t KnownPaths::Probe(std::string_view key, uint64_t hash) const {
     } else if (Holds(slot, key, hash)) {
       return at;
     }
-    at = (at + 1) & mask;
+    at = Next(at);
   }
 }
 
@@ -135,26 +139,24 @@ void KnownPaths::Place(size_t at, uint64_t hash, uint32_t key, int32_t value) {
 }
 
 void KnownPaths::Grow(size_t minimumSlots) {
-  size_t capacity = 16;
-  while (capacity < minimumSlots) capacity <<= 1;
+  const size_t capacity = std::max<size_t>(16, minimumSlots);
   Slot* const old = slots_;
   const size_t oldCapacity = capacity_;
   slots_ = AllocateSlots(capacity);
   capacity_ = capacity;
   used_ = size_;
-  const size_t mask = capacity - 1;
   for (size_t i = 0; i < oldCapacity; ++i) {
     const Slot& slot = old[i];
     if (slot.key() == kEmpty || slot.key() == kErased) continue;
-    size_t at = static_cast<size_t>(slot.hash) & mask;
-    while (slots_[at].key() != kEmpty) at = (at + 1) & mask;
+    size_t at = Home(slot.hash);
+    while (slots_[at].key() != kEmpty) at = Next(at);
     slots_[at] = slot;
   }
   FreeSlots(old, oldCapacity);
 }
 
 void KnownPaths::Set(std::string_view key, int32_t value) {
-  if ((used_ + 1) * 3 > capacity_ * 2) Grow((size_ + 1) * 2);
+  if (Crowded(used_ + 1)) Grow((size_ + 1) * 2);
   const uint64_t hash = HashOf(key);
   const size_t at = Probe(key, hash);
   if (slots_[at].key() != kEmpty && Holds(slots_[at], key, hash))
@@ -164,7 +166,7 @@ void KnownPaths::Set(std::string_view key, int32_t value) {
 }
 
 bool KnownPaths::InsertAt(std::string_view key, uint64_t hash, uint32_t keyIfNew) {
-  if ((used_ + 1) * 3 > capacity_ * 2) Grow((size_ + 1) * 2);
+  if (Crowded(used_ + 1)) Grow((size_ + 1) * 2);
   const size_t at = Probe(key, hash);
   Slot& slot = slots_[at];
   if (slot.key() != kEmpty && Holds(slot, key, hash)) {
@@ -199,8 +201,7 @@ void KnownPaths::Rename(std::string_view oldKey, std::string_view newKey) {
     // The old key's slot, or, when its entry already has the new path, the slot still filed
     // under the old key's hash that now reads as the new path.
     const uint64_t hash = HashOf(oldKey);
-    const size_t mask = capacity_ - 1;
-    for (size_t at = static_cast<size_t>(hash) & mask; slots_[at].key() != kEmpty; at = (at + 1) & mask) {
+    for (size_t at = Home(hash); slots_[at].key() != kEmpty; at = Next(at)) {
       Slot& slot = slots_[at];
       if (slot.hash != Stored(hash) || slot.key() == kErased) continue;
       const std::string_view key = KeyOf(slot.key());

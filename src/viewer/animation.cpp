@@ -7,6 +7,7 @@
 #include "pictures/gif_frames.h"
 #include "pictures/picture_file.h"
 #include "viewer/frame_composer.h"
+#include "viewer/webp_animation.h"
 
 namespace pixmere {
 namespace {
@@ -83,11 +84,14 @@ class GifAnimation final : public Animation {
 }  // namespace
 
 bool MayAnimate(const Picture& still) {
-  return still.format() == Picture::Format::Gif;
+  return still.format() == Picture::Format::Gif || still.format() == Picture::Format::Webp;
 }
 
 int FrameDelayMs(int centiseconds) {
-  const int ms = centiseconds * 10;
+  return ShownDelayMs(centiseconds * 10);
+}
+
+int ShownDelayMs(int ms) {
   return ms < 20 ? 100 : ms;
 }
 
@@ -103,10 +107,15 @@ std::unique_ptr<Animation> OpenAnimation(const std::string& path, ColourEntry ba
 
 std::unique_ptr<Animation> OpenAnimation(std::unique_ptr<ByteSource> file, ColourEntry background) {
   if (!file) return nullptr;
+  if (IsWebpFile(*file)) return OpenWebpAnimation(*file, background);
   try {
     auto reader = std::make_unique<GifFrameReader>();
     GifFrame first;
     if (!reader->Open(*file) || !reader->NextFrame(first)) return nullptr;
+    // Most GIFs are still: a look for a second image (passing over the first one's data without
+    // decoding it) spares them a canvas and a second decode.
+    GifFrame second;
+    if (!reader->NextFrame(second) || !reader->Restart() || !reader->NextFrame(first)) return nullptr;
     // The canvas is a picture like any decoded one, within what the file justifies.
     const uint64_t canvasBytes =
         Picture::StrideFor(reader->screenWidth(), 24) * uint64_t(reader->screenHeight());

@@ -31,8 +31,9 @@ class Animation {
 // only then is its file opened again to play it.
 bool MayAnimate(const Picture& still);
 
-// The animation of the file, its first frame on the canvas; nothing for a file of one frame, of a
-// format that does not animate, or that cannot be read. Where no frame covers the screen the
+// The animation of the file (GIF or WebP, told by its first bytes), its first frame on the
+// canvas; nothing for a file of one frame, of a format that does not animate, or that cannot be
+// read. Where no frame covers the screen the
 // background shows (the view's own, as for transparency).
 std::unique_ptr<Animation> OpenAnimation(const std::string& path, ColourEntry background);
 // The same over any source (bytes in memory for tests and fuzzing), which the animation keeps.
@@ -41,6 +42,8 @@ std::unique_ptr<Animation> OpenAnimation(std::unique_ptr<ByteSource> source, Col
 // A frame's delay as browsers keep it: one under 20 ms (0 included, which many files give) counts
 // as 100 ms.
 int FrameDelayMs(int centiseconds);
+// The same rule for a delay a file gives in milliseconds.
+int ShownDelayMs(int ms);
 
 // The loops of an animation: a looping block's count is how often it repeats after the first
 // play (0: for ever); without one it plays once. Whether another play may begin after `played`.

@@ -19,7 +19,8 @@ AnimationPlayer::AnimationPlayer(std::unique_ptr<Animation> animation, std::func
   // Delays are of tens of milliseconds: a coarse timer would stretch them by up to 5 %.
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &AnimationPlayer::NextFrame);
-  timer_.start(animation_->delayMs());
+  due_ = std::chrono::steady_clock::now();
+  WaitForNext();
 }
 
 AnimationPlayer::~AnimationPlayer() = default;
@@ -31,8 +32,21 @@ const Picture& AnimationPlayer::canvas() const {
 void AnimationPlayer::NextFrame() {
   if (!animation_->Advance()) return;  // the last frame stays
   ++framesShown_;
-  timer_.start(animation_->delayMs());
+  WaitForNext();
   if (frameChanged_) frameChanged_();
+}
+
+void AnimationPlayer::WaitForNext() {
+  // The time a frame takes to draw is part of the delay before it, not added to it; a player
+  // that has fallen behind (a busy window) goes on from now rather than racing to catch up.
+  const auto now = std::chrono::steady_clock::now();
+  due_ += std::chrono::milliseconds(animation_->delayMs());
+  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due_ - now);
+  if (wait.count() < 0) {
+    due_ = now;
+    wait = std::chrono::milliseconds(0);
+  }
+  timer_.start(wait);
 }
 
 }  // namespace pixmere

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,10 +37,13 @@ class AnimationPlayer : public QObject {
  private:
   AnimationPlayer(std::unique_ptr<Animation> animation, std::function<void()> frameChanged);
   void NextFrame();
+  // Waits until the frame on the canvas has stayed its time, counted from when it was due.
+  void WaitForNext();
 
   std::unique_ptr<Animation> animation_;
   std::function<void()> frameChanged_;
   QTimer timer_;
+  std::chrono::steady_clock::time_point due_;  // when the frame on the canvas gives way to the next
   int framesShown_ = 1;
 };
 

@@ -12,4 +12,5 @@ target_sources(pixmere_core PRIVATE
 # Animations: the frames of a file drawn one by one on one canvas, and when each is due.
 target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/animation.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/frame_composer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/frame_composer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webp_animation.cpp)

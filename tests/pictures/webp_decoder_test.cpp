@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
   if (!test::CorporaPresent()) GTEST_SKIP() << "no picture corpora at " << Corpora()
 
 // Every still picture of the suite gives exactly its reference (dwebp's decode), through the
-// loader as the view opens it; the broken files are refused, and so are the animations, which
-// are no still pictures.
+// loader as the view opens it; the broken files are refused; of an animation the loader gives the
+// first frame, which the grid, the wallpaper and the thumbnails show.
 TEST(WebpSuite, StillPicturesMatchTheirReferencesAndBrokenOnesAreRefused) {
   SKIP_WITHOUT_CORPORA();
   const fs::path suite = Corpora() / "image-webp";
@@ -41,9 +41,22 @@ TEST(WebpSuite, StillPicturesMatchTheirReferencesAndBrokenOnesAreRefused) {
     ++checked;
   }
   EXPECT_EQ(checked, 6);
-  for (const char* refused : {"derived-broken/lossless_truncated_half.webp", "derived-broken/anim_bad_riff_magic.webp",
-                              "images/animated/random_lossy.webp", "images/animated/random_lossless.webp"}) {
+  for (const char* refused :
+       {"derived-broken/lossless_truncated_half.webp", "derived-broken/anim_bad_riff_magic.webp"}) {
     EXPECT_FALSE(LoadPicture((suite / refused).string(), nullptr)) << refused;
+  }
+  for (const char* name : {"random_lossy", "random_lossless"}) {
+    SCOPED_TRACE(name);
+    const std::unique_ptr<Picture> first =
+        LoadPicture((suite / "images" / "animated" / (std::string(name) + ".webp")).string(), nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->format(), Picture::Format::Webp);
+    test::PngImage reference;
+    ASSERT_TRUE(test::ReadPng((suite / "reference" / "animated" / (std::string(name) + "-1.png")).string(),
+                              reference));
+    ASSERT_EQ(first->width(), reference.width);
+    ASSERT_EQ(first->height(), reference.height);
+    EXPECT_EQ(test::RgbaOf(*first), reference.rgba);
   }
 }
 
@@ -51,8 +64,11 @@ std::vector<uint8_t> Sample(int width, int height) {
   std::vector<uint8_t> rgba;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      rgba.insert(rgba.end(), {static_cast<uint8_t>(9 * x), static_cast<uint8_t>(7 * y),
-                               static_cast<uint8_t>(255 - 3 * x), static_cast<uint8_t>(1 + (x * 37 + y * 11) % 255)});  // never 0: the encoder drops colours it hides
+      rgba.insert(
+          rgba.end(),
+          {static_cast<uint8_t>(9 * x), static_cast<uint8_t>(7 * y), static_cast<uint8_t>(255 - 3 * x),
+           static_cast<uint8_t>(1 +
+                                (x * 37 + y * 11) % 255)});  // never 0: the encoder drops colours it hides
   return rgba;
 }
 
@@ -75,7 +91,8 @@ TEST(WebpDecoder, PicturesLibwebpMakesComeBackAsItDecodesThem) {
   EXPECT_EQ(test::RgbaOf(picture), rgba);
 
   std::vector<uint8_t> rgb;
-  for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), rgba.begin() + long(i), rgba.begin() + long(i + 3));
+  for (size_t i = 0; i < rgba.size(); i += 4)
+    rgb.insert(rgb.end(), rgba.begin() + long(i), rgba.begin() + long(i + 3));
   const std::vector<uint8_t> lossy = Taken(out, WebPEncodeRGB(rgb.data(), w, h, w * 3, 80, &out));
   ASSERT_TRUE(DecodeWebp(lossy.data(), lossy.size(), picture));
   EXPECT_EQ(picture.bitsPerPixel(), 24);
@@ -84,6 +101,58 @@ TEST(WebpDecoder, PicturesLibwebpMakesComeBackAsItDecodesThem) {
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(test::RgbaOf(picture), std::vector<uint8_t>(own, own + size_t(dw) * dh * 4));
   WebPFree(own);
+}
+
+// A still WebP in the extended format with an EXIF chunk after its picture, as cameras and
+// editors write it: the loader turns it upright by the chunk's orientation.
+TEST(WebpDecoder, TheExifChunksOrientationTurnsTheStillPictureUpright) {
+  // 4 x 2: the left half red, the right half blue, lossless so that the colours stay exact.
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      rgba.insert(rgba.end(), {uint8_t(x < 2 ? 255 : 0), 0, uint8_t(x < 2 ? 0 : 255), 255});
+  uint8_t* out = nullptr;
+  const std::vector<uint8_t> simple = Taken(out, WebPEncodeLosslessRGBA(rgba.data(), 4, 2, 16, &out));
+  const auto le32 = [](std::vector<uint8_t>& v, uint32_t n) {
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(n >> (8 * i)));
+  };
+  const auto withExif = [&](uint8_t orientation) {
+    // RIFF, WEBP, VP8X (flags: EXIF; canvas 4 x 2), the picture's own chunk, then EXIF.
+    std::vector<uint8_t> body = {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'};
+    le32(body, 10);
+    body.insert(body.end(), {0x08, 0, 0, 0, 3, 0, 0, 1, 0, 0});
+    body.insert(body.end(), simple.begin() + 12, simple.end());
+    const std::vector<uint8_t> tiff = {'M', 'M', 0, 42, 0, 0, 0,           8, 0, 1, 0x01, 0x12, 0,
+                                       3,   0,   0, 0,  1, 0, orientation, 0, 0, 0, 0,    0,    0};
+    body.insert(body.end(), {'E', 'X', 'I', 'F'});
+    le32(body, static_cast<uint32_t>(tiff.size()));
+    body.insert(body.end(), tiff.begin(), tiff.end());
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
+    le32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+  };
+  const std::string dir = test::MakeTempDirectory();
+  const struct {
+    uint8_t orientation;
+    int width, height;
+    std::array<int, 3> topLeft;
+  } cases[] = {
+      {1, 4, 2, {255, 0, 0}}, {3, 4, 2, {0, 0, 255}}, {6, 2, 4, {255, 0, 0}}, {8, 2, 4, {0, 0, 255}}};
+  for (const auto& c : cases) {
+    const std::string path = dir + "o" + std::to_string(c.orientation) + ".webp";
+    test::WriteBytes(path, withExif(c.orientation));
+    const std::unique_ptr<Picture> picture = LoadPicture(path, nullptr);
+    ASSERT_TRUE(picture) << int(c.orientation);
+    EXPECT_EQ(picture->width(), c.width) << int(c.orientation);
+    EXPECT_EQ(picture->height(), c.height) << int(c.orientation);
+    EXPECT_EQ(test::RgbAt(*picture, 0, 0), c.topLeft) << int(c.orientation);
+  }
+  DecodeRequest asStored;
+  asStored.applyOrientation = false;
+  const std::unique_ptr<Picture> stored = LoadPicture(dir + "o6.webp", nullptr, asStored);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->width(), 4);
 }
 
 // Damaged and hostile files fail cleanly; a header claiming 16384 x 16384 pixels in a few hundred

@@ -11,6 +11,7 @@
 #include "gif_writer.h"
 #include "gifbmp_test_helpers.h"
 #include "pictures/gif_frames.h"
+#include "webp_writer.h"
 
 // Animations without a window: the frames of GIF files drawn on one canvas as their disposal
 // methods ask, their delays and loops, damaged and still files, and the public GIF suite against
@@ -123,6 +124,9 @@ TEST(AnimationTest, DelaysUnder20MsCountAs100) {
     int ms;
   } delays[] = {{0, 100}, {1, 100}, {2, 20}, {7, 70}, {100, 1000}, {65535, 655350}};
   for (const auto& d : delays) EXPECT_EQ(FrameDelayMs(d.centiseconds), d.ms) << d.centiseconds;
+  EXPECT_EQ(ShownDelayMs(19), 100);
+  EXPECT_EQ(ShownDelayMs(-5), 100);
+  EXPECT_EQ(ShownDelayMs(20), 20);
 
   GifSpec spec{2, 1, kColours, 0, 0, {}};
   for (const int delay : {0, 1, 2, 25}) spec.frames.push_back(Frame(0, 0, 2, 1, 1, 1, delay));
@@ -240,6 +244,25 @@ TEST(AnimationTest, TheFileStaysOpenUnderASharedLockWhileItPlays) {
   EXPECT_TRUE(exclusive());
 }
 
+TEST(AnimationTest, AnimatedWebpPlaysItsFramesDelaysAndLoops) {
+  const std::string path = kTemp + "/anim.webp";
+  ASSERT_TRUE(test::WriteAnimatedWebp(path, 6, 4, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, 10, 2));
+  const auto animation = OpenAnimation(path, kGrey);
+  ASSERT_TRUE(animation);
+  std::string order = Letters(animation->canvas()).substr(0, 1);
+  int frames = 1;
+  while (frames < 20 && animation->Advance()) {
+    ++frames;
+    order += Letters(animation->canvas())[0];
+    EXPECT_EQ(animation->delayMs(), 100) << "10 ms is under 20";
+  }
+  // WebP counts its plays: 2 plays of 3 frames, then the last frame stays.
+  EXPECT_EQ(order, "rgbrgb");
+  // The still picture is a WebP of its own kind: nothing to play.
+  ASSERT_TRUE(test::WriteAnimatedWebp(kTemp + "/one.webp", 6, 4, {{255, 0, 0}}, 10, 0));
+  EXPECT_FALSE(OpenAnimation(kTemp + "/one.webp", kGrey));
+}
+
 // ---- The public GIF suite ----
 
 TEST(AnimationCorpusTest, EveryFrameOfTheSuiteMatchesItsReference) {
@@ -269,6 +292,37 @@ TEST(AnimationCorpusTest, EveryFrameOfTheSuiteMatchesItsReference) {
     EXPECT_EQ(animation->Advance(), name.find("noloop") == std::string::npos) << name;
   }
   EXPECT_GT(compared, 30);
+}
+
+TEST(AnimationCorpusTest, EveryFrameOfTheAnimatedWebpsMatchesItsReference) {
+  if (!test::CorporaPresent()) GTEST_SKIP() << "the shared corpora are missing";
+  const std::filesystem::path dir = test::Corpora() / "image-webp";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << dir << " is missing";
+  const struct {
+    const char* name;
+    int frames;
+    int tolerance;  // from the third frame on
+  } files[] = {{"random_lossless", 3, 1}, {"random_lossy", 4, 0}};
+  for (const auto& f : files) {
+    const auto animation =
+        OpenAnimation((dir / "images/animated" / (std::string(f.name) + ".webp")).string(), ColourEntry{});
+    ASSERT_TRUE(animation) << f.name;
+    for (int frame = 1; frame <= f.frames; ++frame) {
+      if (frame > 1) {
+        ASSERT_TRUE(animation->Advance()) << f.name << " " << frame;
+      }
+      test::PngImage png;
+      const auto reference =
+          dir / "reference/animated" / (std::string(f.name) + "-" + std::to_string(frame) + ".png");
+      ASSERT_TRUE(test::ReadPng(reference.string(), png)) << reference;
+      const test::Comparison c =
+          test::Compare(animation->canvas(), png, {frame >= 2 ? f.tolerance : 0, true});
+      EXPECT_TRUE(c.matches()) << f.name << " frame " << frame << ": " << c.differing << " differ, "
+                               << c.first;
+    }
+  }
+  // A file whose RIFF header is damaged is no animation, and no crash.
+  EXPECT_FALSE(OpenAnimation((dir / "derived-broken/anim_bad_riff_magic.webp").string(), ColourEntry{}));
 }
 
 }  // namespace

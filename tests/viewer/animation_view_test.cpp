@@ -1,6 +1,6 @@
-// Animated GIFs in the real program: they play in the image view, in a slide show that still waits
-// for its own period, and in picture windows; stepping away stops them at once and lets go of the
-// file; the grid's thumbnail is the first frame.
+// Animated GIFs (and WebPs) in the real program: they play in the image view, in a slide show that still
+// waits for its own period, and in picture windows; stepping away stops them at once and lets go of the file;
+// the grid's thumbnail is the first frame.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +11,7 @@
 #include "list/list_thumbnails.h"
 #include "viewer/animation_player.h"
 #include "viewer_test_support.h"
+#include "webp_writer.h"
 
 using namespace pixmere;
 using pixmere::test::ViewerHome;
@@ -77,6 +78,8 @@ class AnimationViewTest : public QObject {
     home.ViewKey(Qt::Key_Space);
     QCOMPARE(view->currentPath(), home / "b.jpg");
     QVERIFY(!view->animation());
+    // (The worker may be decoding the GIF ahead, under a lock of its own, for a moment.)
+    home.Settle();
     QVERIFY(FileIsFree(gif));
 
     // Back in the list, the grid's thumbnail is the first frame.
@@ -86,6 +89,29 @@ class AnimationViewTest : public QObject {
     home.Run(cmd::kThumbnails);
     QTRY_VERIFY_WITH_TIMEOUT(home.list().thumbnails().IsSettled(home.list().EntryIndexAt(0)), kWait);
     const auto thumb = LoadPicture(gif + ".thu", nullptr);
+    QVERIFY(thumb);
+    QCOMPARE(Colour(WrapPicture(*thumb).pixelColor(32, 32)), 'r');
+  }
+
+  void anAnimatedWebpPlaysTooAndItsFirstFrameIsTheThumbnail() {
+    ViewerHome home;
+    QVERIFY(test::WriteAnimatedWebp(home / "a.webp", 40, 30, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, 30, 0));
+    home.Picture("b.jpg");
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    home.Open(0);
+    CImageView* view = home.view();
+    QVERIFY(view && view->animation());
+    for (const char colour : {'g', 'b', 'r'}) QTRY_COMPARE_WITH_TIMEOUT(ShownColour(home), colour, kWait);
+    home.ViewKey(Qt::Key_Space);
+    QCOMPARE(view->currentPath(), home / "b.jpg");
+    QVERIFY(!view->animation());
+
+    home.ViewKey(Qt::Key_Escape);
+    test::RunPosted();
+    home.Run(cmd::kThumbnails);
+    QTRY_VERIFY_WITH_TIMEOUT(home.list().thumbnails().IsSettled(home.list().EntryIndexAt(0)), kWait);
+    const auto thumb = LoadPicture(home / "a.webp.thu", nullptr);
     QVERIFY(thumb);
     QCOMPARE(Colour(WrapPicture(*thumb).pixelColor(32, 32)), 'r');
   }
@@ -120,6 +146,7 @@ class AnimationViewTest : public QObject {
     home.clock.Tick();
     QCOMPARE(view->currentPosition(), 1);
     QVERIFY(!view->animation());
+    home.Settle();
     QVERIFY(FileIsFree(gif));
   }
 
@@ -140,6 +167,7 @@ class AnimationViewTest : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(Colour(spawned->grab().toImage().pixelColor(20, 15)), colour, kWait);
     spawned->close();
     QVERIFY(!spawned->animation());
+    home.Settle();
     QVERIFY(FileIsFree(gif));
   }
 };
