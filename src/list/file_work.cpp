@@ -7,6 +7,7 @@
 
 #include "base/wait_cursor.h"
 #include "frame/main_frame.h"
+#include "frame/pixmere_doc.h"
 #include "list/delete_texts.h"
 #include "list/pixmere_view.h"
 
@@ -33,6 +34,8 @@ void RunFileWork(CPixmereView& view, const char* what, size_t total,
   QTimer progress;
   progress.setInterval(kProgressIntervalMs);
   QObject::connect(&progress, &QTimer::timeout, &loop, [&view, &done, what, total] {
+    // The image view's status line stands while it is open.
+    if (view.document().imageView()) return;
     view.frame().SetStatusText(
         QString::fromStdString(FileWorkProgress(what, done.load(std::memory_order_relaxed), total)));
   });
