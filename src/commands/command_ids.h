@@ -47,6 +47,11 @@ inline constexpr int kShowFabrivex = 32823;
 inline constexpr int kProtect = 32824;
 inline constexpr int kChooseDirectory = 32825;
 inline constexpr int kMove = 32827;
+// Commands beyond the original menus.
+inline constexpr int kFindDuplicates = 32855;
+inline constexpr int kNextNewPicture = 32856;
+inline constexpr int kMarkAllSeen = 32857;
+inline constexpr int kFilter = 32858;
 inline constexpr int kAbout = 57664;
 inline constexpr int kExit = 57665;
 inline constexpr int kViewToolbar = 59392;

@@ -88,6 +88,7 @@ const std::vector<Accelerator>& Accelerators() {
       {"Num++", kEnlarge},
       {"Num+-", kReduce},
       {"Ctrl+A", kSelectAll},
+      {"Ctrl+F", kFilter},
       {"Ctrl+H", kHalftone},
       {"Ctrl+I", kShowFabrivex},
       {"Ctrl+L", kProtect},

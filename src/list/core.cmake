@@ -3,6 +3,7 @@
 target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/context_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_navigation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_status.cpp

@@ -38,6 +38,7 @@ bool ListCommands::Handles(int id) const {
     case kProperties:
     case kProtect:
     case kMove:
+    case kFilter:
       return true;
     case kSlideshowTagged:
     case kSlideshowAll:
@@ -152,6 +153,9 @@ void ListCommands::Execute(int id) {
       break;
     case kMove:
       files.BrowseAndMove(-1);
+      break;
+    case kFilter:
+      view_.FocusFilter();
       break;
     default:
       break;

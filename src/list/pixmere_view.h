@@ -13,6 +13,7 @@
 
 class QItemSelectionModel;
 class QStackedLayout;
+class QTimer;
 
 namespace pixmere {
 
@@ -60,8 +61,14 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   void SortBy(int column);
   void SetThumbnailMode(bool on, bool refill);
   void SetSessionOnly(bool on, bool refill);
-  // The directory bar's entry becomes the current directory, and the list is rebuilt.
+  // The directory bar's entry becomes the current directory, and the list is rebuilt, unfiltered.
   void ChangeDirectory(int barIndex);
+  // The directory bar's filter field has the keyboard (the bar is shown first when hidden).
+  void FocusFilter();
+  // The rows become the items that hold every word of the filter field; the current item stays
+  // when it passes, else the first row is. Run from the event loop after the field changes, so
+  // that a burst of keys makes one pass over the list.
+  void ApplyFilter();
   // Opens the selected pictures: the first known picture in the image view, others (and all,
   // with "External Viewer") with the desktop's application for them.
   void OpenSelection() override;
@@ -126,6 +133,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   void ConfigureDetails();
   int InsertEntryItem(int entryIndex, bool force);
   void ShowFillingStatus();
+  // The filter field is emptied and every item is shown again.
+  void DropFilter();
 
   CMainFrame& frame_;
   SettingsStore& settings_;
@@ -140,6 +149,7 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   std::unique_ptr<ListCommands> commands_;
   std::unique_ptr<ListFileOperations> fileOperations_;
   std::unique_ptr<ListDragDrop> dragDrop_;
+  QTimer* filterTimer_ = nullptr;
 
   bool sessionOnly_ = false;
   int32_t sessionStartTime_ = 0;
