@@ -32,6 +32,8 @@ inline constexpr int kSortBySize = 32790;
 inline constexpr int kSortByNewsgroup = 32791;
 inline constexpr int kSortBySubject = 32792;
 inline constexpr int kSortByDate = 32793;
+// New pictures first (beyond the five columns).
+inline constexpr int kSortByNew = 32794;
 inline constexpr int kSelectAll = 32804;
 inline constexpr int kSetWallpaper = 32806;
 inline constexpr int kDirectoryBar = 32810;

@@ -15,6 +15,7 @@ const std::vector<MenuEntry>& MainMenu() {
        0,
        {
            {"&Refresh Image List\tF5", kRefresh, {}},
+           {"&Mark All as Seen", kMarkAllSeen, {}},
            {},
            {"Op&tions...\tCtrl+Shift+O", kOptions, {}},
            {"&Customize Toolbar...", kCustomizeToolbar, {}},
@@ -41,6 +42,7 @@ const std::vector<MenuEntry>& MainMenu() {
                 {"&3 Newsgroup", kSortByNewsgroup, {}},
                 {"&4 Subject", kSortBySubject, {}},
                 {"&5 Decode Date", kSortByDate, {}},
+                {"&6 New", kSortByNew, {}},
             }},
            {"&Choose Directory...\tCtrl+O", kChooseDirectory, {}},
            {},
@@ -98,6 +100,7 @@ const std::vector<Accelerator>& Accelerators() {
       {"Ctrl+W", kSpawnWindow},
       {"Ctrl+X", kExit},
       {"T", kTagImage},
+      {"N", kNextNewPicture},
       {"Del", kDelete},
       {"Esc", kEscape},
       {"F5", kRefresh},

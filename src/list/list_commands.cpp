@@ -32,6 +32,8 @@ bool ListCommands::Handles(int id) const {
     case kSortByNewsgroup:
     case kSortBySubject:
     case kSortByDate:
+    case kSortByNew:
+    case kNextNewPicture:
     case kSelectAll:
     case kSetWallpaper:
     case kMoveButton:
@@ -87,6 +89,7 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
     case kSortByNewsgroup:
     case kSortBySubject:
     case kSortByDate:
+    case kSortByNew:
       state.checkable = true;
       state.checked = view_.sortColumn() == id - kSortByName;
       break;
@@ -134,7 +137,11 @@ void ListCommands::Execute(int id) {
     case kSortByNewsgroup:
     case kSortBySubject:
     case kSortByDate:
+    case kSortByNew:
       view_.SortBy(id - kSortByName);
+      break;
+    case kNextNewPicture:
+      view_.GoToNextNew();
       break;
     case kSelectAll:
       view_.SelectAll();

@@ -1,11 +1,14 @@
 #include "list/list_model.h"
 
 #include <QFile>
+#include <QFont>
 #include <algorithm>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/entry_rules.h"
 #include "list/filter_words.h"
 #include "list/list_rules.h"
+#include "list/new_pictures.h"
 #include "resources/string_table.h"
 
 namespace pixmere {
@@ -27,7 +30,9 @@ PictureListModel::PictureListModel(const Catalogue& catalogue, QObject* parent)
 std::vector<int> PictureListModel::SortedOrder(const std::vector<Item>& items, int column) const {
   std::vector<int> entryOfRow(items.size());
   for (size_t row = 0; row < items.size(); ++row) entryOfRow[row] = items[row].entry;
-  return SortedRows(catalogue_.entries(), entryOfRow, column);
+  if (column != kSortNew) return SortedRows(catalogue_.entries(), entryOfRow, column);
+  const IsNewEntry none = [](int) { return false; };
+  return NewFirst(SortedRows(catalogue_.entries(), entryOfRow, kSortDate), entryOfRow, isNew ? isNew : none);
 }
 
 void PictureListModel::Reset(std::vector<Item> items, bool fullPath, int sortColumn) {
@@ -186,6 +191,13 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const {
       return {};
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::FontRole:
+      if (index.column() == 0 && isNew && isNew(item.entry)) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+      }
+      return {};
     case kMarksRole:
       return item.marks;
     default:

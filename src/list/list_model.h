@@ -64,6 +64,8 @@ class PictureListModel : public QAbstractTableModel {
 
   RenameFunction renameItem;
   DecorationFunction decoration;
+  // The entry's picture is new: its label is bold, and the "New" order puts it first.
+  std::function<bool(int entry)> isNew;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

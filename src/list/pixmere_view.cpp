@@ -25,6 +25,7 @@
 #include "list/list_model.h"
 #include "list/list_rules.h"
 #include "list/list_status.h"
+#include "list/new_pictures.h"
 #include "list/thumbnail_grid.h"
 #include "pictures/picture.h"
 #include "resources/string_table.h"
@@ -95,6 +96,8 @@ CPixmereView::CPixmereView(CMainFrame& frame, SettingsStore& settings, QWidget* 
   fileOperations_ = std::make_unique<ListFileOperations>(*this);
   dragDrop_ = std::make_unique<ListDragDrop>(*this);
   model_->renameItem = [this](int row, const QString& text) { fileOperations_->RenameFromLabel(row, text); };
+  model_->isNew = [this](int entry) { return document().IsNew(entry); };
+  connect(&document(), &CPixmereDoc::seenChanged, this, [this] { currentView()->viewport()->update(); });
 
   const auto forget = [this] { selectedKnown_ = false; };
   connect(selection_, &QItemSelectionModel::selectionChanged, this, forget);
@@ -348,6 +351,15 @@ void CPixmereView::ApplyFilter() {
   UpdateStatusText();
   if (TimingEnabled()) TimingLine("list-filled", "files=" + std::to_string(model_->count()));
   if (thumbnailMode_) grid_->ViewMoved();
+}
+
+void CPixmereView::GoToNextNew() {
+  const int next =
+      NextNewPosition(*this, FocusedPosition(), [this](int entry) { return document().IsNew(entry); });
+  if (next < 0) return;
+  selection_->setCurrentIndex(model_->index(next, 0),
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EnsureFocusedVisible();
 }
 
 void CPixmereView::DropFilter() {

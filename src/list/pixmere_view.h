@@ -69,6 +69,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   // when it passes, else the first row is. Run from the event loop after the field changes, so
   // that a burst of keys makes one pass over the list.
   void ApplyFilter();
+  // "Next New Picture": the next new picture after the focused one becomes the one selected.
+  void GoToNextNew();
   // Opens the selected pictures: the first known picture in the image view, others (and all,
   // with "External Viewer") with the desktop's application for them.
   void OpenSelection() override;

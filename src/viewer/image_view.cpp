@@ -145,6 +145,7 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
     picture_->setHalftone(settings_.Get(settings::kHalftone) != 0);
     painter_.SetPicture(picture_.get());
   }
+  seenPending_ = picture_ != nullptr;
   // 9.
   PrefetchNext();
   if (TimingEnabled()) shownPending_ = ShownStep{currentPosition_, prefetched_, stepStart_, currentPath_};
