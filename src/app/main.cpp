@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
   pixmere::InitResources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pixmere/pixmere.png")));
 
-  pixmere::CPixmereApp app(outcome == pixmere::SingleInstance::Outcome::kListening ? &instance : nullptr,
-                           opening);
+  pixmere::CPixmereApp app(&instance, opening);
   if (!app.InitInstance()) return app.ExitInstance(1);
   const int code = QApplication::exec();
   return app.ExitInstance(code);

@@ -30,20 +30,10 @@ void MakeDirectories(const std::string& path) {
   }
 }
 
-std::string ExecutableDirectory() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  return DirectoryOf(std::string_view(buffer, static_cast<size_t>(n)), true);
-}
-
 }  // namespace
 
 std::string ProgramDirectory() {
   if (const char* home = std::getenv("PIXMERE_HOME"); home && *home) return WithFinalSlash(home);
-
-  if (std::string exeDir = ExecutableDirectory(); !exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0)
-    return exeDir;
 
   std::string data;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -104,6 +94,16 @@ std::string DirectoryOf(std::string_view path, bool keepSeparator) {
   const size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {};
   return std::string(path.substr(0, keepSeparator ? slash + 1 : slash));
+}
+
+bool IsSameDirectory(const std::string& a, const std::string& b) {
+  std::string_view x(a), y(b);
+  if (x.size() > 1 && x.back() == '/') x.remove_suffix(1);
+  if (y.size() > 1 && y.back() == '/') y.remove_suffix(1);
+  if (EqualsNoCase(x, y)) return true;
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::optional<std::unordered_set<std::string>> DirectoryNameSet(const std::string& directory) {

@@ -10,8 +10,8 @@
 namespace pixmere {
 
 // Where the files shared with the newsreader live (images.txt, add.txt, view.txt, ...):
-// $PIXMERE_HOME when set; else the executable's directory when the user may write there; else
-// $XDG_DATA_HOME/Zembrant/Image Pixmere/ (created). Always ends with '/'.
+// $PIXMERE_HOME when set; else $XDG_DATA_HOME/Zembrant/Image Pixmere/ (created). Never the
+// executable's directory: a program does not write beside itself. Always ends with '/'.
 std::string ProgramDirectory();
 
 // The path names an entry of any kind (file, directory, ...).
@@ -31,6 +31,10 @@ std::string AbsoluteNormalPath(std::string_view path);
 // The text up to and including the last '/' (empty when there is none); without that final '/'
 // when keepSeparator is false.
 std::string DirectoryOf(std::string_view path, bool keepSeparator);
+
+// The two paths name one directory: the same text ignoring ASCII case and a final '/', or
+// (through links, "..", a second mount) the same device and inode.
+bool IsSameDirectory(const std::string& a, const std::string& b);
 
 // Lower-cased names of every entry of the directory (sub-directories too), leaving out names
 // that end with "thu" in any case and the program's own temporary files (IsTemporaryName).

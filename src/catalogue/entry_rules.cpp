@@ -2,6 +2,7 @@
 
 #include "base/ascii_case.h"
 #include "base/file_helpers.h"
+#include "base/natural_order.h"
 
 namespace pixmere {
 
@@ -28,6 +29,22 @@ std::vector<int> VisibleEntries(const std::vector<ImageEntry>& entries, std::str
   return visible;
 }
 
+bool IsProgramFileName(std::string_view name) {
+  // The seen state with the side files SQLite makes beside it.
+  static constexpr std::string_view kNames[] = {"images.txt",   "add.txt",     "view.txt", "counts.txt",
+                                                "progress.txt", "generic.bmp", "seen.db",  "seen.db-journal",
+                                                "seen.db-wal",  "seen.db-shm"};
+  for (const std::string_view own : kNames)
+    if (EqualsNoCase(name, own)) return true;
+  return false;
+}
+
+bool IsProgramFile(std::string_view path, const std::string& programDirectory) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || !IsProgramFileName(path.substr(slash + 1))) return false;
+  return IsSameDirectory(std::string(path.substr(0, slash + 1)), programDirectory);
+}
+
 bool IsMissingFrom(const std::unordered_set<std::string>& names, const ImageEntry& entry) {
   const std::string name = LowerAscii(FileNameOf(entry.path));
   if (names.count(name)) return false;
@@ -42,16 +59,16 @@ int CompareInts(int32_t a, int32_t b) {
 
 }  // namespace
 
-int CompareEntries(const ImageEntry& a, const ImageEntry& b, int column) {
+int CompareEntries(const ImageEntry& a, const ImageEntry& b, int column, bool natural) {
   switch (column) {
     case kSortFileName:
-      return CompareNoCase(a.path, b.path);
+      return natural ? CompareNaturalNoCase(a.path, b.path) : CompareNoCase(a.path, b.path);
     case kSortSize:
       return CompareInts(a.size, b.size);
     case kSortNewsgroup:
       return CompareNoCase(a.newsgroup, b.newsgroup);
     case kSortSubject:
-      return CompareNoCase(a.subject, b.subject);
+      return natural ? CompareNaturalNoCase(a.subject, b.subject) : CompareNoCase(a.subject, b.subject);
     default:
       return CompareInts(a.decodeTime, b.decodeTime);
   }

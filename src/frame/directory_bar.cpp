@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
@@ -40,16 +42,19 @@ bool IsDirectory(const std::string& path) {
 }
 
 // The first-run choice: the newsreader's "download" folder in the program directory, else the
-// user's Pictures directory, else the program directory itself.
+// user's pictures folder (the PICTURES entry of user-dirs.dirs, as xdg-user-dir reads it), else
+// ~/Pictures, else the home directory itself. The program directory is never offered: it holds
+// the program's own files, not pictures.
 std::vector<std::string> FirstRunCandidates() {
-  const std::string programDirectory = ProgramDirectory();
-  std::vector<std::string> candidates{programDirectory + "download"};
+  std::vector<std::string> candidates{ProgramDirectory() + "download"};
   const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-  // Without a Pictures entry in user-dirs.dirs the location may be the home directory itself.
-  if (!pictures.isEmpty() && pictures != QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
-    candidates.push_back(QFile::encodeName(pictures).toStdString());
-  if (programDirectory.size() > 1)
-    candidates.push_back(programDirectory.substr(0, programDirectory.size() - 1));
+  if (!pictures.isEmpty()) candidates.push_back(QFile::encodeName(pictures).toStdString());
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    std::string homeDirectory = home;
+    while (homeDirectory.size() > 1 && homeDirectory.back() == '/') homeDirectory.pop_back();
+    candidates.push_back(homeDirectory + "/Pictures");
+    candidates.push_back(homeDirectory);
+  }
   return candidates;
 }
 

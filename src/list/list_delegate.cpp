@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 
+#include "list/label_lines.h"
 #include "list/list_model.h"
 #include "resources/resources_init.h"
 
@@ -31,17 +33,63 @@ const QPixmap& ListItemDelegate::MarkImage(int marks) {
 
 void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
+  if (grid_ && index.column() == 0) {
+    PaintGridItem(painter, option, index);
+    return;
+  }
   QStyledItemDelegate::paint(painter, option, index);
-  if (!grid_ || index.column() != 0) return;
-  const int marks = index.data(PictureListModel::kMarksRole).toInt() & 3;
-  if (marks == 0) return;
+}
+
+void ListItemDelegate::PaintGridItem(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
   QStyleOptionViewItem item = option;
   initStyleOption(&item, index);
+  const QString label = item.text;
+  // The style draws the thumbnail, its selected look and the focus; the label is drawn here.
+  item.text.clear();
+  item.features &= ~QStyleOptionViewItem::HasDisplay;
   const QWidget* widget = option.widget;
   const QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
   const QRect icon = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &item, widget);
+
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+  const int width = option.rect.width() - 2 * margin;
+  const QStringList lines = LabelLines(label, item.font, width);
+  const QFontMetrics metrics(item.font);
+  const bool selected = option.state & QStyle::State_Selected;
+  const QPalette::ColorGroup group = option.state & QStyle::State_Enabled
+                                         ? (option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive)
+                                         : QPalette::Disabled;
+  painter->save();
+  painter->setFont(item.font);
+  int top = icon.bottom() + 1 + margin;
+  for (const QString& line : lines) {
+    const QRect lineRect(option.rect.left() + margin, top, width, metrics.height());
+    if (selected) {
+      const int lineWidth = std::min(width, metrics.horizontalAdvance(line) + 2 * margin);
+      painter->fillRect(QRect(lineRect.center().x() - lineWidth / 2, top, lineWidth, metrics.height()),
+                        option.palette.brush(group, QPalette::Highlight));
+    }
+    painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(lineRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
+    top += metrics.height();
+  }
+  painter->restore();
+
+  const int marks = index.data(PictureListModel::kMarksRole).toInt() & 3;
+  if (marks == 0) return;
   const QPixmap& mark = MarkImage(marks);
   painter->drawPixmap(icon.left() + 1, icon.bottom() - mark.height() + 1, mark);
+}
+
+QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize hint = QStyledItemDelegate::sizeHint(option, index);
+  if (!grid_) return hint;
+  // One line of label more than the style counts, and the whole cell's width.
+  hint.rheight() += QFontMetrics(option.font).height();
+  if (cellWidth_ > 0) hint.setWidth(cellWidth_);
+  return hint;
 }
 
 QWidget* ListItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

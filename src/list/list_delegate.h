@@ -3,10 +3,10 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-// How a list item is drawn and edited: the item marks (the tag dot, the protect shield, both)
-// over the corner of a thumbnail in the grid (the details view shows them as the row's icon),
-// and a signal when a label starts to be edited, so that the window's keys can make way for the
-// typing. GUI thread only.
+// How a list item is drawn and edited: in the grid the label on up to two lines under the
+// thumbnail (LabelLines) and the item marks (the tag dot, the protect shield, both) over the
+// thumbnail's corner (the details view shows them as the row's icon); and a signal when a label
+// starts to be edited, so that the window's keys can make way for the typing. GUI thread only.
 
 namespace pixmere {
 
@@ -20,8 +20,11 @@ class ListItemDelegate : public QStyledItemDelegate {
   static const QPixmap& MarkImage(int marks);
 
   void setGrid(bool grid) { grid_ = grid; }
+  // The grid's cells: every item is as wide as its cell and has room for two lines of label.
+  void setCellWidth(int width) { cellWidth_ = width; }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
 
@@ -29,7 +32,10 @@ class ListItemDelegate : public QStyledItemDelegate {
   void editingStarted() const;
 
  private:
+  void PaintGridItem(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
   bool grid_ = false;
+  int cellWidth_ = 0;
 };
 
 }  // namespace pixmere

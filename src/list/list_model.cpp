@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
 #include "list/filter_words.h"
+#include "list/label_bytes.h"
 #include "list/list_rules.h"
 #include "list/new_pictures.h"
 #include "resources/string_table.h"
@@ -18,10 +19,6 @@ namespace {
 constexpr int kTipLength = 79;
 constexpr int kHeadingIds[PictureListModel::kColumnCount] = {5001, 5002, 5003, 5004, 5005};
 
-QString FileText(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
 }  // namespace
 
 PictureListModel::PictureListModel(const Catalogue& catalogue, QObject* parent)
@@ -30,9 +27,10 @@ PictureListModel::PictureListModel(const Catalogue& catalogue, QObject* parent)
 std::vector<int> PictureListModel::SortedOrder(const std::vector<Item>& items, int column) const {
   std::vector<int> entryOfRow(items.size());
   for (size_t row = 0; row < items.size(); ++row) entryOfRow[row] = items[row].entry;
-  if (column != kSortNew) return SortedRows(catalogue_.entries(), entryOfRow, column);
+  if (column != kSortNew) return SortedRows(catalogue_.entries(), entryOfRow, column, natural_);
   const IsNewEntry none = [](int) { return false; };
-  return NewFirst(SortedRows(catalogue_.entries(), entryOfRow, kSortDate), entryOfRow, isNew ? isNew : none);
+  return NewFirst(SortedRows(catalogue_.entries(), entryOfRow, kSortDate, natural_), entryOfRow,
+                  isNew ? isNew : none);
 }
 
 void PictureListModel::Reset(std::vector<Item> items, bool fullPath, int sortColumn) {

@@ -37,6 +37,8 @@ class PictureListModel : public QAbstractTableModel {
 
   PictureListModel(const Catalogue& catalogue, QObject* parent);
 
+  // Runs of digits in names and subjects sort by their value (for the next Reset or Sort).
+  void SetNaturalSort(bool natural) { natural_ = natural; }
   // Every item anew, sorted by the column: the rebuild of the whole list. The filter stays.
   void Reset(std::vector<Item> items, bool fullPath, int sortColumn);
   // Ascending by the column; the selection and the current item follow their items.
@@ -94,6 +96,7 @@ class PictureListModel : public QAbstractTableModel {
   // FilterText by entry index, made when a filter first needs it ("" not made yet).
   mutable std::vector<std::string> filterTexts_;
   bool fullPath_ = false;
+  bool natural_ = true;
 };
 
 }  // namespace pixmere

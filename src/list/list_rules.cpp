@@ -6,6 +6,7 @@
 
 #include "base/ascii_case.h"
 #include "base/file_helpers.h"
+#include "base/natural_order.h"
 #include "catalogue/entry_rules.h"
 
 namespace pixmere {
@@ -42,6 +43,7 @@ std::string ColumnText(const ImageEntry& entry, int column, bool fullPath) {
 
 bool PassesListFilter(const ImageEntry& entry, const ListFilter& filter, bool force) {
   if (entry.isDeleted) return false;
+  if (!filter.programDirectory.empty() && IsProgramFile(entry.path, filter.programDirectory)) return false;
   if (force) return true;
   return IsEntryVisible(entry, filter.directory, filter.sessionOnly, filter.sessionStartTime);
 }
@@ -75,7 +77,7 @@ const std::string* TextOf(const ImageEntry& entry, int column) {
 }  // namespace
 
 std::vector<int> SortedRows(const std::vector<ImageEntry>& entries, const std::vector<int>& entryOfRow,
-                            int column) {
+                            int column, bool natural) {
   struct Key {
     int64_t number;  // a signed size or time, or the text's prefix
     int row;
@@ -87,7 +89,9 @@ std::vector<int> SortedRows(const std::vector<ImageEntry>& entries, const std::v
     int64_t number;
     if (text) {
       // Shifted down one bit so that the signed comparison keeps the unsigned order.
-      number = static_cast<int64_t>(TextPrefix(*TextOf(e, column)) >> 1);
+      const std::string& key = *TextOf(e, column);
+      const bool naturalKey = natural && column != kSortNewsgroup;
+      number = static_cast<int64_t>((naturalKey ? NaturalPrefixKey(key) : TextPrefix(key)) >> 1);
     } else {
       number = column == kSortSize ? e.size : e.decodeTime;
     }
@@ -99,7 +103,7 @@ std::vector<int> SortedRows(const std::vector<ImageEntry>& entries, const std::v
     // The prefixes tie: the whole texts decide (the bit shifted out included).
     const ImageEntry& x = entries[static_cast<size_t>(entryOfRow[static_cast<size_t>(a.row)])];
     const ImageEntry& y = entries[static_cast<size_t>(entryOfRow[static_cast<size_t>(b.row)])];
-    return CompareEntries(x, y, column) < 0;
+    return CompareEntries(x, y, column, natural) < 0;
   });
   std::vector<int> order(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].row;

@@ -25,19 +25,21 @@ struct ListFilter {
   std::string directory;
   bool sessionOnly = false;
   int32_t sessionStartTime = 0;  // General/"Session Start Time"
+  std::string programDirectory;  // whose own files are never items (none when empty)
 };
 
 // A live entry becomes an item when it lies in the directory (ignoring case) and, with the
 // session filter on, was decoded at or after the session's start. Forced entries (a picture the
-// newsreader asks to show, a dropped file) skip both tests; a dead entry never becomes one.
+// newsreader asks to show, a dropped file) skip both tests; a dead entry never becomes one, nor
+// does a file of the program's own (IsProgramFile).
 bool PassesListFilter(const ImageEntry& entry, const ListFilter& filter, bool force);
 
 // The rows of a list in ascending order of the column (CompareEntries), rows that compare
 // equal keeping their order: the new order as old row numbers. entryOfRow holds each row's entry
 // index. The keys are read once per row, so a large list sorts without touching the entries at
-// every comparison.
+// every comparison. natural: as CompareEntries takes it.
 std::vector<int> SortedRows(const std::vector<ImageEntry>& entries, const std::vector<int>& entryOfRow,
-                            int column);
+                            int column, bool natural = false);
 
 // The last position that can be visible in a grid whose first visible item is first: as many
 // whole columns as the view is wide, and its rows plus one, for the row cut at the top and at

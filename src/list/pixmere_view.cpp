@@ -212,15 +212,19 @@ void CPixmereView::FillList(bool refreshCatalogue) {
   totalBytes_ = 0;
   fullPath_ = settings_.Get(settings::kFullPath) != 0;
   Catalogue& entries = catalogue();
-  const ListFilter filter{currentDirectory_, sessionOnly_, sessionStartTime_};
+  const ListFilter filter = CurrentFilter();
   std::vector<int> listed;
   for (int i = 0; i < entries.count(); ++i)
     if (PassesListFilter(entries.entry(i), filter, false)) listed.push_back(i);
   // One listing of the directory tells which files are gone; a directory that cannot be listed
-  // marks none of them.
+  // marks none of them, and one that reads as empty (a drive not mounted) shows none of them.
   if (entries.count() > 0 && !listed.empty()) {
-    const std::vector<int> gone = entries.MarkMissingEntries(currentDirectory_, listed);
-    if (!gone.empty()) std::erase_if(listed, [&](int index) { return entries.entry(index).isDeleted; });
+    bool offline = false;
+    const std::vector<int> gone = entries.MarkMissingEntries(currentDirectory_, listed, &offline);
+    if (offline)
+      listed.clear();
+    else if (!gone.empty())
+      std::erase_if(listed, [&](int index) { return entries.entry(index).isDeleted; });
   }
   std::vector<PictureListModel::Item> items;
   items.reserve(listed.size());
@@ -232,6 +236,7 @@ void CPixmereView::FillList(bool refreshCatalogue) {
     ShowFillingStatus();
   }
   sortColumn_ = settings_.Get(settings::kSortColumn);
+  model_->SetNaturalSort(settings_.Get(settings::kNaturalSort) != 0);
   model_->Reset(std::move(items), fullPath_, sortColumn_);
   details_->header()->setSortIndicator(sortColumn_, Qt::AscendingOrder);
   if (model_->count() > 0)
@@ -254,9 +259,14 @@ void CPixmereView::ShowFillingStatus() {
   UpdateStatusText();
 }
 
+ListFilter CPixmereView::CurrentFilter() const {
+  return ListFilter{currentDirectory_, sessionOnly_, sessionStartTime_,
+                    DirectoryOf(catalogue().cataloguePath(), true)};
+}
+
 int CPixmereView::InsertEntryItem(int entryIndex, bool force) {
   const ImageEntry& e = catalogue().entry(entryIndex);
-  if (!PassesListFilter(e, ListFilter{currentDirectory_, sessionOnly_, sessionStartTime_}, force)) return -1;
+  if (!PassesListFilter(e, CurrentFilter(), force)) return -1;
   const bool shown = model_->InsertAtTop({entryIndex, e.isProtected ? kProtectMark : 0});
   ++fileCount_;
   totalBytes_ += e.size;
@@ -278,6 +288,13 @@ int CPixmereView::AddEntry(int entryIndex, bool force) {
   const int position = InsertEntryItem(entryIndex, force);
   if (position >= 0 && thumbnailMode_) grid_->ViewMoved();
   return position;
+}
+
+void CPixmereView::EntryChanged(int entryIndex) {
+  const int position = PositionOfEntry(*this, entryIndex);
+  if (position < 0) return;
+  model_->RowChanged(position);
+  SortBy(settings_.Get(settings::kSortColumn));
 }
 
 void CPixmereView::RemoveItem(int position) {
@@ -306,6 +323,7 @@ void CPixmereView::UpdateStatusText() {
 void CPixmereView::SortBy(int column) {
   settings_.Set(settings::kSortColumn, column);
   sortColumn_ = column;
+  model_->SetNaturalSort(settings_.Get(settings::kNaturalSort) != 0);
   model_->Sort(column);
   details_->header()->setSortIndicator(column, Qt::AscendingOrder);
 }
@@ -390,7 +408,7 @@ void CPixmereView::ToggleItemState(int mark) {
       ImageEntry& e = catalogue().entry(EntryIndexAt(position));
       e.isProtected = (marks & kProtectMark) ? 1 : 0;
       e.isScanned = false;
-      catalogue().SetDirty();
+      document().CatalogueChanged();
     }
   }
 }

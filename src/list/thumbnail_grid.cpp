@@ -6,6 +6,7 @@
 #include "base/file_helpers.h"
 #include "base/timing.h"
 #include "catalogue/catalogue.h"
+#include "list/list_delegate.h"
 #include "list/list_model.h"
 #include "list/list_rules.h"
 
@@ -31,8 +32,8 @@ ThumbnailGrid::ThumbnailGrid(ThumbnailView* view, PictureListModel* model, const
   view_->setFlow(QListView::LeftToRight);
   view_->setWrapping(true);
   view_->setUniformItemSizes(true);
-  // One line under each thumbnail, cut in the middle so that the number and the type show: a
-  // wrapped label costs a text layout of its own at every paint of a large grid.
+  // The item delegate draws the label on two lines; the view's own wrapping stays off, so that
+  // its layout does not measure every label of a large grid.
   view_->setWordWrap(false);
   view_->setTextElideMode(Qt::ElideMiddle);
   view_->setSelectionRectVisible(true);
@@ -47,10 +48,11 @@ void ThumbnailGrid::StartBuild(const ThumbnailOptions& options) {
   const int width = std::clamp(options.boxWidth, 8, kLargestCell);
   const int height = std::clamp(options.boxHeight, 8, kLargestCell);
   view_->setIconSize(QSize(width, height));
-  // Room under each thumbnail for a usual download name.
+  // Room under each thumbnail for two lines of a usual download name.
   const QFontMetrics metrics = view_->fontMetrics();
-  view_->setGridSize(
-      QSize(std::max(width + 24, metrics.averageCharWidth() * 16), height + metrics.height() + 16));
+  const QSize cell(std::max(width + 24, metrics.averageCharWidth() * 16), height + 2 * metrics.height() + 16);
+  view_->setGridSize(cell);
+  if (auto* delegate = qobject_cast<ListItemDelegate*>(view_->itemDelegate())) delegate->setCellWidth(cell.width() - 2);
 }
 
 void ThumbnailGrid::EndBuild() {

@@ -61,6 +61,17 @@ bool DecodeAs(const std::string& path, PictureType type, std::unique_ptr<Picture
   return file && DecodeFile(*file, type, request, picture);
 }
 
+std::unique_ptr<Picture> LoadOpenPicture(PictureFile& file, PictureType type, const DecodeRequest& request) {
+  // The file is opened once; the one fallback between GIF and JPEG reads it again from the
+  // start, mostly from the chunk the first decoder gave up in.
+  std::unique_ptr<Picture> picture;
+  if (!DecodeFile(file, type, request, picture)) {
+    if (type == PictureType::Gif) DecodeFile(file, PictureType::Jpeg, request, picture);
+    if (type == PictureType::Jpeg) DecodeFile(file, PictureType::Gif, request, picture);
+  }
+  return picture;
+}
+
 std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText,
                                      const DecodeRequest& request) {
   std::unique_ptr<Picture> picture;
@@ -70,12 +81,7 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* error
     if (type == PictureType::None) {
       DecodeAs(path, type, picture, &decodeText);
     } else if (const std::unique_ptr<PictureFile> file = PictureFile::Open(path)) {
-      // The file is opened once; the one fallback between GIF and JPEG reads it again from the
-      // start, mostly from the chunk the first decoder gave up in.
-      if (!DecodeFile(*file, type, request, picture)) {
-        if (type == PictureType::Gif) DecodeFile(*file, PictureType::Jpeg, request, picture);
-        if (type == PictureType::Jpeg) DecodeFile(*file, PictureType::Gif, request, picture);
-      }
+      picture = LoadOpenPicture(*file, type, request);
     }
   }
   if (picture) return picture;

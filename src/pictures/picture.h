@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,8 @@
 // A Picture belongs to one thread at a time.
 
 namespace pixmere {
+
+class PictureFile;
 
 // Decided by the end of a file's name alone.
 enum class PictureType { None = 0, Jpeg = 1, Gif = 2, Bmp = 3 };
@@ -88,9 +92,9 @@ class Picture {
   // a colour-table picture expanded first) or BMP (14-byte file header, 40-byte info header with
   // image size 0, colour table, rows bottom-up padded to 4 bytes). The file is written through a
   // temporary file in the same directory and renamed over the target, which a failure leaves
-  // as it was. 0 when written; 1 when not (also for a GIF picture or an empty one: there is no
-  // GIF writer). Never throws.
-  int SaveToFile(const std::string& path) const;
+  // as it was. The new file has the permissions of mode less the umask. 0 when written; 1 when
+  // not (also for a GIF picture or an empty one: there is no GIF writer). Never throws.
+  int SaveToFile(const std::string& path, mode_t mode = 0666) const;
 
  private:
   Format format_ = Format::Bmp;
@@ -123,6 +127,10 @@ struct DecodeRequest {
 // with the path. Safe on any thread. The busy cursor is the ui's business; it wraps this call.
 std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText,
                                      const DecodeRequest& request = {});
+
+// LoadPicture for a file already open, of the type its name gives (the same fallback).
+std::unique_ptr<Picture> LoadOpenPicture(PictureFile& file, PictureType type,
+                                         const DecodeRequest& request = {});
 
 // Decodes the file as the given type, without fallback.
 bool DecodeAs(const std::string& path, PictureType type, std::unique_ptr<Picture>& picture,

@@ -115,6 +115,38 @@ class AppProcessTest : public QObject {
              err.constData());
   }
 
+  // Without a runtime directory the socket lives in the user's state home, where no other user
+  // can make its directory first: a second start still finds the first.
+  void withoutARuntimeDirectoryASecondStartStillFindsTheFirst() {
+    ProgramHome home;
+    QProcessEnvironment env = home.Environment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    auto first = home.Start({}, QStringLiteral("pixmere"), &env);
+    QVERIFY(WaitForLine(*first, "ready"));
+    QVERIFY(QFileInfo(home.Path("state") + QStringLiteral("/Zembrant/run/ZembrantImagePixmere")).exists());
+    auto second = home.Start({}, QStringLiteral("pixmere"), &env);
+    QVERIFY(second->waitForFinished(kTimeoutMs));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(WaitForLine(*first, "raise"));
+    QVERIFY(EndWith(*first, SIGTERM));
+  }
+
+  // That directory opened to others is refused, and whoever started the browser hears of it.
+  void aSocketDirectoryOpenToOthersIsRefusedAndSaid() {
+    ProgramHome home;
+    const QString run = home.Path("state") + QStringLiteral("/Zembrant/run");
+    QVERIFY(QDir().mkpath(run));
+    QCOMPARE(::chmod(run.toLocal8Bit().constData(), 0777), 0);
+    QProcessEnvironment env = home.Environment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    auto program = home.Start({}, QStringLiteral("pixmere"), &env);
+    QVERIFY(WaitForLine(*program, "ready"));
+    QVERIFY(EndWith(*program, SIGTERM));
+    const QByteArray err = program->readAllStandardError();
+    QVERIFY2(err.contains("running without its socket") && err.contains(run.toLocal8Bit()), err.constData());
+    QVERIFY(!QFileInfo(run + QStringLiteral("/ZembrantImagePixmere")).exists());
+  }
+
   void aCopyThatCrashedDoesNotBlockTheNext() {
     ProgramHome home;
     auto crashed = home.Start();
@@ -125,6 +157,33 @@ class AppProcessTest : public QObject {
     auto next = home.Start();
     QVERIFY2(WaitForLine(*next, "ready"), "the socket left behind was taken over");
     QVERIFY(EndWith(*next, SIGTERM));
+  }
+  // A first run with nothing set up: the program's files go under the data home, and the list
+  // shows the user's pictures folder, not the folder the program was built in.
+  void aFirstRunListsThePicturesFolder() {
+    ProgramHome home;
+    const QString pictures = home.Path("home") + QStringLiteral("/Pictures");
+    QVERIFY(QDir().mkpath(pictures));
+    for (const char* name : {"/a.jpg", "/b.gif"}) {
+      QFile file(pictures + QLatin1String(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QProcessEnvironment env = home.Environment();
+    env.remove(QStringLiteral("PIXMERE_HOME"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("pixmere.timing.debug=true"));
+    auto program = home.Start({}, QStringLiteral("pixmere"), &env);
+    // The list is filled empty before the first catalogue load, then with the folder's pictures.
+    QByteArray line;
+    QVERIFY(WaitForLine(*program, " files=2", QProcess::StandardError, &line));
+    QVERIFY2(line.startsWith("pixmere.timing: list-filled"), line.constData());
+    QVERIFY(EndWith(*program, SIGTERM));
+
+    QVERIFY(QFileInfo(home.Path("data") + QStringLiteral("/Zembrant/Image Pixmere")).isDir());
+    auto hive = RegistryHive::Open(home.HivePath().toStdString(), nullptr);
+    QVERIFY(hive);
+    SettingsStore settings(hive.get());
+    QCOMPARE(QString::fromStdString(settings.Get(settings::kLastDirectory)), pictures);
+    QCOMPARE(QString::fromStdString(settings.GetSettingString(kGeneral, settings::DirMruName(0))), pictures);
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "base/ascii_case.h"
 #include "base/file_helpers.h"
+#include "base/natural_order.h"
 #include "base/product_version.h"
 
 namespace pixmere {
@@ -65,6 +66,27 @@ TEST(FileHelpers, ProgramDirectoryFollowsPixmereHomeWithFinalSlash) {
   EXPECT_EQ(ProgramDirectory().back(), '/');
 }
 
+// Without PIXMERE_HOME the directory is made under the data home, never beside the executable
+// (the test program's build folder is writable, which once made it the program directory).
+TEST(FileHelpers, ProgramDirectoryWithoutPixmereHomeIsUnderTheDataHome) {
+  const std::string savedHome = std::getenv("PIXMERE_HOME");
+  const std::string savedData = std::getenv("XDG_DATA_HOME");
+  const std::string savedUserHome = std::getenv("HOME");
+  unsetenv("PIXMERE_HOME");
+  const std::string data = savedData + "/fresh";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  EXPECT_EQ(ProgramDirectory(), data + "/Zembrant/Image Pixmere/");
+  struct stat st;
+  EXPECT_EQ(::stat((data + "/Zembrant/Image Pixmere").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(ProgramDirectory(), savedUserHome + "/.local/share/Zembrant/Image Pixmere/");
+
+  setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+  setenv("PIXMERE_HOME", savedHome.c_str(), 1);
+}
+
 TEST(FileHelpers, CaseRulesIgnoreOnlyAscii) {
   EXPECT_TRUE(EqualsNoCase("/DL/Pic.JPG", "/dl/pic.jpg"));
   EXPECT_FALSE(EqualsNoCase("\xC3\x89", "\xC3\xA9"));  // É and é stay distinct bytes
@@ -72,6 +94,32 @@ TEST(FileHelpers, CaseRulesIgnoreOnlyAscii) {
   EXPECT_LT(CompareNoCase("apple", "Banana"), 0);
   EXPECT_EQ(CompareNoCase("ABC", "abc"), 0);
   EXPECT_LT(CompareNoCase("ab", "abc"), 0);
+}
+
+TEST(NaturalOrder, RunsOfDigitsCompareByValue) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"part2", "part10", -1},   {"img8", "img79", -1},        {"IMG8", "img79", -1},
+      {"photo_0009", "photo_0010", -1}, {"a10b", "a10c", -1},  {"a2x", "a10", -1},
+      {"Abc", "abc", 0},         {"a7", "a007", -1},           {"a007b", "a7c", -1},
+      {"a", "a1", -1},           {"a1", "a/", 1},              {"a1", "a:", -1},
+      {"99999999999999999999", "100000000000000000000", -1},   {"x0", "x", 1},
+      {"b", "a99", 1},           {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareNaturalNoCase(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareNaturalNoCase(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+    // A key that orders two texts orders them as the comparison does.
+    const uint64_t ka = NaturalPrefixKey(c.a);
+    const uint64_t kb = NaturalPrefixKey(c.b);
+    if (ka != kb) {
+      EXPECT_EQ(ka < kb ? -1 : 1, c.expected) << c.a << " vs " << c.b;
+    }
+  }
 }
 
 TEST(ProductVersion, ThisReleaseAndItsStoredBuild) {

@@ -101,6 +101,7 @@ TEST(SeenState, TheCatalogueTellsOfMovesAndDroppedEntries) {
   catalogue.entryDropped = [&](const std::string& path) { told.push_back("-" + path); };
   testing::WriteFile(dir / "a.jpg", "x");
   testing::WriteFile(dir / "b.jpg", "x");
+  testing::WriteFile(dir / "other.jpg", "x");  // an empty directory would be taken for a drive not mounted
   ImageEntry a;
   a.path = dir / "a.jpg";
   ImageEntry b;

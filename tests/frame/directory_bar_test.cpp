@@ -112,27 +112,40 @@ void DirectoryBarTest::Pick(int index) {
 
 void DirectoryBarTest::firstRunAddsOneDefault_data() {
   QTest::addColumn<QStringList>("make");  // directories made before the bar loads
-  QTest::addColumn<bool>("programDirectoryExists");
+  QTest::addColumn<QString>("userDirs");  // the XDG_PICTURES_DIR line of user-dirs.dirs, or none
   QTest::addColumn<QString>("expected");  // relative to the temporary directory; "" for none
 
   QTest::newRow("download beside the program")
-      << QStringList{"program/download", "home/Pictures"} << true << "program/download";
-  QTest::newRow("then the Pictures directory") << QStringList{"home/Pictures"} << true << "home/Pictures";
-  QTest::newRow("then the program directory") << QStringList{} << true << "program";
-  QTest::newRow("a file named download is no directory") << QStringList{} << true << "program";
-  QTest::newRow("nothing exists") << QStringList{} << false << "";
+      << QStringList{"program/download", "home/Pictures"} << "" << "program/download";
+  QTest::newRow("the pictures folder the user named")
+      << QStringList{"home/Bilder", "home/Pictures"} << "XDG_PICTURES_DIR=\"$HOME/Bilder\"" << "home/Bilder";
+  QTest::newRow("a named pictures folder that is gone gives ~/Pictures")
+      << QStringList{"home/Pictures"} << "XDG_PICTURES_DIR=\"$HOME/Bilder\"" << "home/Pictures";
+  QTest::newRow("then ~/Pictures") << QStringList{"home/Pictures"} << "" << "home/Pictures";
+  QTest::newRow("then the home directory, never the program's") << QStringList{} << "" << "home";
+  QTest::newRow("a file named download is no directory") << QStringList{} << "" << "home";
+  QTest::newRow("nothing exists") << QStringList{} << "" << "";
 }
 
 void DirectoryBarTest::firstRunAddsOneDefault() {
   QFETCH(QStringList, make);
-  QFETCH(bool, programDirectoryExists);
+  QFETCH(QString, userDirs);
   QFETCH(QString, expected);
   for (const QString& dir : make) QVERIFY(QDir(temp_->path()).mkpath(dir));
   if (QByteArray(QTest::currentDataTag()).contains("file named")) {
     QFile file(temp_->filePath("program/download"));
     QVERIFY(file.open(QIODevice::WriteOnly));
   }
-  if (!programDirectoryExists) qputenv("PIXMERE_HOME", QFile::encodeName(temp_->filePath("gone")));
+  if (!userDirs.isEmpty()) {
+    QVERIFY(QDir(temp_->path()).mkpath("home/.config"));
+    QFile file(temp_->filePath("home/.config/user-dirs.dirs"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(userDirs.toUtf8() + "\n");
+  }
+  if (QByteArray(QTest::currentDataTag()) == "nothing exists") {
+    qputenv("PIXMERE_HOME", QFile::encodeName(temp_->filePath("gone")));
+    qputenv("HOME", QFile::encodeName(temp_->filePath("gone too")));
+  }
 
   bar_ = MakeBar({});
   QStringList wanted;
@@ -200,7 +213,9 @@ void DirectoryBarTest::moreAsksTheFolderBrowser() {
   QFETCH(QString, browsedTo);
   QFETCH(QStringList, expected);
   QFETCH(int, count);
-  qputenv("PIXMERE_HOME", QFile::encodeName(temp_->filePath("gone")));  // no first-run default
+  // No first-run default: neither the program's download folder nor a home exists.
+  qputenv("PIXMERE_HOME", QFile::encodeName(temp_->filePath("gone")));
+  qputenv("HOME", QFile::encodeName(temp_->filePath("gone too")));
   Dirs dirs;
   for (int i = 0; i < remembered; ++i) dirs.push_back("/pics/" + std::to_string(i));
   bar_ = MakeBar(dirs);

@@ -85,7 +85,7 @@ TEST_F(LocalTime, ColumnTexts) {
 }
 
 TEST(ListFilter, DirectorySessionForceAndDeadEntries) {
-  const ListFilter filter{"/dl/pics", true, 1000};
+  const ListFilter filter{"/dl/pics", true, 1000, ""};
   struct Case {
     const char* path;
     int32_t time;
@@ -111,7 +111,33 @@ TEST(ListFilter, DirectorySessionForceAndDeadEntries) {
   ImageEntry old;
   old.path = "/dl/pics/a.jpg";
   old.decodeTime = 5;
-  EXPECT_TRUE(PassesListFilter(old, ListFilter{"/dl/pics", false, 1000}, false));
+  EXPECT_TRUE(PassesListFilter(old, ListFilter{"/dl/pics", false, 1000, ""}, false));
+}
+
+// The program's own files are never items, even where they are catalogued or asked for.
+TEST(ListFilter, TheProgramsOwnFilesAreNeverListed) {
+  const ListFilter filter{"/prog", false, 0, "/prog/"};
+  struct Case {
+    const char* path;
+    bool force;
+    bool listed;
+  } cases[] = {
+      {"/prog/images.txt", false, false},
+      {"/prog/images.txt", true, false},
+      {"/prog/ADD.TXT", false, false},
+      {"/prog/view.txt", false, false},
+      {"/prog/counts.txt", false, false},
+      {"/prog/progress.txt", false, false},
+      {"/prog/generic.bmp", false, false},
+      {"/prog/picture.jpg", false, true},
+      {"/prog/images.txt.jpg", false, true},
+      {"/other/images.txt", true, true},  // the same name elsewhere is anyone's file
+  };
+  for (const Case& c : cases) {
+    ImageEntry e;
+    e.path = c.path;
+    EXPECT_EQ(PassesListFilter(e, filter, c.force), c.listed) << c.path;
+  }
 }
 
 TEST(ListVisibleRange, WholeColumnsAndTheRowsCutAtTopAndBottom) {
@@ -132,11 +158,14 @@ TEST(ListVisibleRange, WholeColumnsAndTheRowsCutAtTopAndBottom) {
 }
 
 // The sort with its keys read ahead gives the order a stable sort by CompareEntries gives, also
-// for texts that share long beginnings, differ in letter case or only in length.
+// for texts that share long beginnings, differ in letter case or only in length, and in natural
+// order for numbers of any length next to the bytes just below and above the digits.
 TEST(ListSort, SortedRowsOrderAsCompareEntriesDoes) {
   std::mt19937 random(7);
   const char* stems[] = {"/dl/pics/", "/DL/Pics/", "/dl/pics/sub/", "/dl/p", "", "/dl/pics/\xe9"};
-  const char* texts[] = {"", "a", "A", "ab", "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgi", "\xff", "b"};
+  const char* texts[] = {"",        "a",     "A",    "ab",   "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgi",
+                         "\xff",    "b",     "2",    "10",   "a2",       "a10",      "a010",      "a/",
+                         "a:",      "A7b",   "a7c",  "a07b", "abcdefg9", "abcdefg10", "abcdef1x", "\x01"};
   std::vector<ImageEntry> entries(400);
   for (ImageEntry& e : entries) {
     e.path = std::string(stems[random() % std::size(stems)]) + texts[random() % std::size(texts)];
@@ -148,14 +177,18 @@ TEST(ListSort, SortedRowsOrderAsCompareEntriesDoes) {
   }
   std::vector<int> entryOfRow(300);
   for (int& entry : entryOfRow) entry = static_cast<int>(random() % entries.size());
-  for (int column = 0; column <= 5; ++column) {
-    std::vector<int> expected(entryOfRow.size());
-    std::iota(expected.begin(), expected.end(), 0);
-    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-      return CompareEntries(entries[static_cast<size_t>(entryOfRow[static_cast<size_t>(a)])],
-                            entries[static_cast<size_t>(entryOfRow[static_cast<size_t>(b)])], column) < 0;
-    });
-    EXPECT_EQ(SortedRows(entries, entryOfRow, column), expected) << "column " << column;
+  for (const bool natural : {false, true}) {
+    for (int column = 0; column <= 5; ++column) {
+      std::vector<int> expected(entryOfRow.size());
+      std::iota(expected.begin(), expected.end(), 0);
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return CompareEntries(entries[static_cast<size_t>(entryOfRow[static_cast<size_t>(a)])],
+                              entries[static_cast<size_t>(entryOfRow[static_cast<size_t>(b)])], column,
+                              natural) < 0;
+      });
+      EXPECT_EQ(SortedRows(entries, entryOfRow, column, natural), expected)
+          << "column " << column << " natural " << natural;
+    }
   }
   EXPECT_TRUE(SortedRows(entries, {}, 0).empty());
 }

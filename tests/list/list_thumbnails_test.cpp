@@ -6,12 +6,19 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QApplication>
 #include <QLoggingCategory>
+#include <QPaintEngine>
+#include <climits>
 #include <QScrollBar>
+#include <map>
 #include <set>
 
 #include "commands/command_ids.h"
+#include "list/label_lines.h"
 #include "list_test_support.h"
 #include "pictures/thumbnail_files.h"
 
@@ -59,12 +66,124 @@ class TimingLines {
   QtMessageHandler previous_;
 };
 
+// A paint device that keeps the texts painted on it with where they went, and draws nothing.
+class TextRecorder : public QPaintDevice {
+ public:
+  struct Text {
+    QPointF at;
+    QString text;
+  };
+  explicit TextRecorder(QSize size) : size_(size), engine_(this) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  const std::vector<Text>& texts() const { return engine_.texts; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+        return size_.width();
+      case PdmHeight:
+        return size_.height();
+      case PdmDepth:
+        return 32;
+      case PdmNumColors:
+        return INT_MAX;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
+      default:  // the dots per inch and the physical size
+        return metric == PdmWidthMM ? size_.width() * 254 / 960
+                                    : (metric == PdmHeightMM ? size_.height() * 254 / 960 : 96);
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    explicit Engine(TextRecorder*) : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+      texts.push_back({painter()->combinedTransform().map(p), item.text()});
+    }
+    Type type() const override { return QPaintEngine::User; }
+    std::vector<Text> texts;
+  };
+
+  QSize size_;
+  mutable Engine engine_;
+};
+
 }  // namespace
 
 class ListThumbnailsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The grid draws each label on up to two lines: no two names of a numbered series may look
+  // alike, as "photo_…01.jpg" made of 0001, 0101 and 0201 once did.
+  void aSeriesOfNamesNeverLooksAlikeInTheGrid() {
+    ListHome home;
+    for (int i = 1; i <= 300; ++i) ListHome::WritePicture(home / QString::asprintf("photo_%04d.jpg", i).toStdString(), 8, 8);
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.Start();
+    CPixmereView& list = home.list();
+    QAbstractItemView* grid = list.thumbnailView();
+    QCOMPARE(list.currentView(), grid);
+    QCOMPARE(list.model()->count(), 300);
+
+    std::map<int, QString> drawn;  // row: its label's lines, joined by "|"
+    QScrollBar* bar = grid->verticalScrollBar();
+    for (int value = 0;; value += std::max(1, bar->pageStep() / 2)) {
+      bar->setValue(std::min(value, bar->maximum()));
+      TextRecorder recorder(grid->viewport()->size());
+      grid->viewport()->render(&recorder);
+      const QRect inside = grid->viewport()->rect();
+      for (int row = 0; row < list.model()->count(); ++row) {
+        const QRect cell = grid->visualRect(list.model()->index(row, 0));
+        if (!inside.contains(cell)) continue;
+        std::vector<TextRecorder::Text> lines;
+        for (const TextRecorder::Text& text : recorder.texts())
+          if (cell.contains(text.at.toPoint())) lines.push_back(text);
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.at.y() < b.at.y(); });
+        QStringList parts;
+        for (const auto& line : lines) parts << line.text;
+        drawn[row] = parts.join(u'|');
+      }
+      if (bar->value() >= bar->maximum()) break;
+    }
+    QCOMPARE(int(drawn.size()), 300);
+    std::set<QString> distinct;
+    for (const auto& [row, label] : drawn) {
+      QVERIFY2(!label.isEmpty(), qPrintable(QString::number(row)));
+      QVERIFY2(label.count(u'|') <= 1, qPrintable(label));  // two lines at most
+      QVERIFY2(!label.contains(QChar(0x2026)), qPrintable(label));  // these names need no cut
+      QCOMPARE(QString(label).remove(u'|'), QString::asprintf("photo_%04d.jpg", row + 1));
+      distinct.insert(label);
+    }
+    QCOMPARE(int(distinct.size()), 300);
+  }
+
+  // A name longer than two lines keeps its beginning and its end, cut in the middle only.
+  void aLabelTooLongForTwoLinesLosesItsMiddle() {
+    const QFont font = QApplication::font();
+    const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("photo_0001.jpg")) - 1;
+    const QStringList fits = LabelLines(QStringLiteral("photo_0001.jpg"), font, width);
+    QCOMPARE(fits.size(), 2);
+    QCOMPARE(fits.join(QString()), QStringLiteral("photo_0001.jpg"));
+    const QString name = QStringLiteral("a very long subject of a posting part 17 of 42.jpg");
+    const QStringList cut = LabelLines(name, font, width);
+    QCOMPARE(cut.size(), 2);
+    QVERIFY(name.startsWith(cut[0]));
+    QVERIFY2(cut[1].contains(QChar(0x2026)) && cut[1].endsWith(QStringLiteral("42.jpg")), qPrintable(cut[1]));
+    for (const QString& line : cut) QVERIFY(QFontMetrics(font).horizontalAdvance(line) <= width);
+    QCOMPARE(LabelLines(QStringLiteral("a.jpg"), font, width), QStringList{QStringLiteral("a.jpg")});
+  }
+
   void theThumbnailsCommandSwitchesToTheGridAndItsThumbnailsArrive() {
     ListHome home;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) home.Picture(name, 80, 40);
@@ -243,6 +362,37 @@ class ListThumbnailsTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 0), kWait);
     QVERIFY(list.thumbnails().SlotOf(list.EntryIndexAt(0)) >= 2);
     QVERIFY(Exists(home / "readme.txt.thu"));
+  }
+
+  // In a shared sticky download directory the thumbnails keep to what the pictures allow: a
+  // private picture's is private, and a link another user planted there to it gets none (only
+  // root can plant one for the test).
+  void aThumbnailShowsNobodyAPictureKeptFromThem() {
+    ListHome home;
+    const mode_t oldMask = ::umask(022);
+    QCOMPARE(::chmod(home.dir().c_str(), 01777), 0);
+    const std::string secret = home.Picture("secret.jpg", 60, 60);
+    QCOMPARE(::chmod(secret.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+      QCOMPARE(::symlink(secret.c_str(), (home / "peek.jpg").c_str()), 0);
+      QCOMPARE(::lchown((home / "peek.jpg").c_str(), 65534, 65534), 0);
+    }
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.Start();
+    CPixmereView& list = home.list();
+    QCOMPARE(list.ItemCount(), root ? 2 : 1);
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, list.ItemCount() - 1), kWait);
+    ::umask(oldMask);
+    struct stat info {};
+    QCOMPARE(::stat((secret + ".thu").c_str(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    if (!root) QSKIP("a link of another user's can only be planted by root");
+    QVERIFY(!Exists(home / "peek.jpg.thu"));
+    int failed = 0;
+    for (int row = 0; row < 2; ++row)
+      failed += list.thumbnails().SlotOf(list.EntryIndexAt(row)) == int(ListThumbnails::kFailedSlot);
+    QCOMPARE(failed, 1);
   }
 };
 
