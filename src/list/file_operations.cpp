@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -22,6 +23,7 @@
 #include "list/label_bytes.h"
 #include "list/list_model.h"
 #include "list/list_rules.h"
+#include "list/newsgroup_targets.h"
 #include "list/pixmere_view.h"
 #include "pictures/thumbnail_files.h"
 #include "pictures/wallpaper.h"
@@ -33,6 +35,7 @@ namespace pixmere {
 namespace {
 
 constexpr int kMoreTargetsId = kMoveTargetCount + 1;
+constexpr int kGroupTargetsId = kMoveTargetCount + 2;
 
 // A directory as a menu item: '&' would be taken for a mnemonic.
 QString MenuText(const std::string& directory) {
@@ -114,12 +117,54 @@ void ListFileOperations::MoveOnePicture(const std::string& directory, int positi
     failed = true;
     return;
   }
+  // The group's pictures are offered this folder next time.
+  if (const std::string& group = view_.catalogue().entry(entry).newsgroup; !group.empty())
+    view_.settings().SetSettingString(kMoveTargetsSection, group, directory);
   view_.RemoveItem(position);
+}
+
+std::vector<int> ListFileOperations::PositionsToMove(int position) const {
+  if (position >= 0) return position < view_.ItemCount() ? std::vector<int>{position} : std::vector<int>{};
+  return view_.SelectedPositions();
+}
+
+int ListFileOperations::MoveByNewsgroup(const std::vector<GroupTarget>& targets, int position) {
+  QMessageBox question(QMessageBox::NoIcon, QString::fromUtf8(LoadString(kStrConfirmMove)),
+                       QString::fromUtf8(GroupMoveQuestion(targets)), QMessageBox::Yes | QMessageBox::No,
+                       &view_);
+  question.setObjectName(QStringLiteral("GroupMoveQuestion"));
+  if (question.exec() != QMessageBox::Yes) return 1;
+  bool failed = false;
+  const std::vector<int> positions = PositionsToMove(position);
+  // From the bottom up, so that the positions still to move stay where they were.
+  for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+    const std::string& group = view_.catalogue().entry(view_.EntryIndexAt(*it)).newsgroup;
+    const auto target = std::find_if(targets.begin(), targets.end(),
+                                     [&](const GroupTarget& t) { return EqualsNoCase(t.newsgroup, group); });
+    if (target == targets.end() || target->directory.empty()) continue;
+    MoveOnePicture(target->directory, *it, failed);
+  }
+  view_.UpdateStatusText();
+  if (failed) ShowErrorMessage(kStrSomeNotMoved);
+  return 0;
 }
 
 int ListFileOperations::ShowMoveMenu(int position) {
   QMenu menu(&view_);
   menu.setObjectName(QStringLiteral("MoveMenu"));
+  std::vector<std::string> groups;
+  for (const int at : PositionsToMove(position))
+    groups.push_back(view_.catalogue().entry(view_.EntryIndexAt(at)).newsgroup);
+  const std::vector<GroupTarget> groupTargets = GroupTargetsOf(
+      groups,
+      [this](const std::string& group) {
+        return view_.settings().GetSettingString(kMoveTargetsSection, group);
+      },
+      view_.currentDirectory());
+  if (const std::string text = GroupMoveItemText(groupTargets); !text.empty()) {
+    menu.addAction(MenuText(text))->setData(kGroupTargetsId);
+    menu.addSeparator();
+  }
   const MoveTargets& targets = view_.moveTargets();
   for (int i = 0; i < kMoveTargetCount; ++i) {
     const std::string& target = targets[static_cast<size_t>(i)];
@@ -149,6 +194,11 @@ int ListFileOperations::ShowMoveMenu(int position) {
   if (!chosen) return 1;
   const int id = chosen->data().toInt();
   if (id == kMoreTargetsId) return BrowseAndMove(position);
+  if (id == kGroupTargetsId) {
+    if (groupTargets.size() > 1) return MoveByNewsgroup(groupTargets, position);
+    PromoteMoveTarget(view_.moveTargets(), groupTargets.front().directory);
+    return MovePictures(groupTargets.front().directory, position);
+  }
   if (id < 1 || id > kMoveTargetCount) return 1;
   const std::string target = targets[static_cast<size_t>(id - 1)];
   PromoteMoveTarget(view_.moveTargets(), target);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 // The picture list's operations on files: delete, move (to a recent target or a chosen folder),
 // rename in place, the properties dialog and the wallpaper. A position of -1 stands for every
@@ -12,6 +13,7 @@
 namespace pixmere {
 
 class CPixmereView;
+struct GroupTarget;
 
 class ListFileOperations {
  public:
@@ -24,7 +26,8 @@ class ListFileOperations {
   int MovePictures(const std::string& directory, int position);
   void MoveOnePicture(const std::string& directory, int position, bool& failed);
   // The recent targets as a popup under the toolbar's Move button (under the pointer when the
-  // toolbar has none), "More..." last. 1 when dismissed or declined, else 0.
+  // toolbar has none), "More..." last; first, when one is known, the folder of the pictures'
+  // newsgroup (or of each one's). 1 when dismissed or declined, else 0.
   int ShowMoveMenu(int position);
   // The folder browser, then the move. 1 when cancelled or declined, else 0.
   int BrowseAndMove(int position);
@@ -40,6 +43,10 @@ class ListFileOperations {
   bool MoveEntry(int entryIndex, const std::string& path);
   // After a path change: the item leaves the list when its picture left the directory shown.
   void DropIfElsewhere(int position);
+  // The pictures to move: the one at position, or every selected one for -1.
+  std::vector<int> PositionsToMove(int position) const;
+  // Each picture to its group's folder, after the one question that lists them. 1 when declined.
+  int MoveByNewsgroup(const std::vector<GroupTarget>& targets, int position);
 
   CPixmereView& view_;
 };

@@ -6,3 +6,9 @@ pixmere_add_ui_test(list_thumbnails_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_
                     ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
 pixmere_add_ui_test(list_filter_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_filter_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
+pixmere_add_ui_test(list_move_by_newsgroup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/move_by_newsgroup_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
+if(TARGET pixmere-reg)
+  target_compile_definitions(list_move_by_newsgroup_test PRIVATE PIXMERE_REG_TOOL="$<TARGET_FILE:pixmere-reg>")
+  add_dependencies(list_move_by_newsgroup_test pixmere-reg)
+endif()
