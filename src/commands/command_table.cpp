@@ -15,6 +15,7 @@ const std::vector<MenuEntry>& MainMenu() {
        0,
        {
            {"&Refresh Image List\tF5", kRefresh, {}},
+           {"Find &Duplicates...", kFindDuplicates, {}},
            {"&Mark All as Seen", kMarkAllSeen, {}},
            {},
            {"Op&tions...\tCtrl+Shift+O", kOptions, {}},

@@ -71,6 +71,24 @@ void ListFileOperations::DeleteSelected() {
   view_.UpdateStatusText();
 }
 
+int ListFileOperations::DeleteEntries(const std::vector<int>& entries) {
+  if (entries.empty() || !Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
+                                  kStrAskDeleteSelected))
+    return 0;
+  Catalogue& catalogue = view_.catalogue();
+  int deleted = 0;
+  for (const int entry : entries) {
+    if (entry < 0 || entry >= catalogue.count()) continue;
+    const ImageEntry& e = catalogue.entry(entry);
+    if (e.isDeleted || e.isProtected) continue;
+    view_.RemoveEntryItem(entry);
+    catalogue.DeleteEntryFile(entry);
+    ++deleted;
+  }
+  view_.UpdateStatusText();
+  return deleted;
+}
+
 bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
   Catalogue& catalogue = view_.catalogue();
   ImageEntry& entry = catalogue.entry(entryIndex);

@@ -21,6 +21,9 @@ class ListFileOperations {
 
   // Deletes the selected pictures and their thumbnails after the question; protected ones stay.
   void DeleteSelected();
+  // The same for the pictures of these entries, listed or not (the duplicate search's): how
+  // many were deleted, 0 also when the question was declined.
+  int DeleteEntries(const std::vector<int>& entries);
   // 1 when the user declined the question, else 0 (also when directory is the one shown, where
   // nothing happens).
   int MovePictures(const std::string& directory, int position);

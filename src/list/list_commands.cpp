@@ -7,6 +7,7 @@
 #include "commands/command_ids.h"
 #include "frame/pixmere_doc.h"
 #include "list/context_menu.h"
+#include "list/duplicates_window.h"
 #include "list/file_operations.h"
 #include "list/list_navigation.h"
 #include "list/pixmere_view.h"
@@ -41,6 +42,7 @@ bool ListCommands::Handles(int id) const {
     case kProtect:
     case kMove:
     case kFilter:
+    case kFindDuplicates:
       return true;
     case kSlideshowTagged:
     case kSlideshowAll:
@@ -164,9 +166,23 @@ void ListCommands::Execute(int id) {
     case kFilter:
       view_.FocusFilter();
       break;
+    case kFindDuplicates:
+      FindDuplicates();
+      break;
     default:
       break;
   }
+}
+
+void ListCommands::FindDuplicates() {
+  if (duplicates_) {
+    duplicates_->raise();
+    duplicates_->activateWindow();
+    return;
+  }
+  duplicates_ = new CDuplicatesWindow(view_);
+  duplicates_->show();
+  duplicates_->Search(false);
 }
 
 namespace {

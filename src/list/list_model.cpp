@@ -143,6 +143,19 @@ void PictureListModel::Remove(int row) {
   endRemoveRows();
 }
 
+bool PictureListModel::RemoveHidden(int entry) {
+  if (!filtered()) return false;
+  const auto it =
+      std::find_if(items_.begin(), items_.end(), [entry](const Item& item) { return item.entry == entry; });
+  if (it == items_.end()) return false;
+  const auto removed = static_cast<int>(it - items_.begin());
+  if (std::binary_search(rows_.begin(), rows_.end(), removed)) return false;  // shown: Remove is the way
+  items_.erase(it);
+  for (int& index : rows_)
+    if (index > removed) --index;
+  return true;
+}
+
 void PictureListModel::SetMarks(int row, int marks) {
   items_[ItemIndex(row)].marks = marks;
   RowChanged(row);

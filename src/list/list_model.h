@@ -51,6 +51,8 @@ class PictureListModel : public QAbstractTableModel {
   void Remove(int row);
   // Some item, shown or hidden by the filter, is this entry's.
   bool HoldsEntry(int entry) const;
+  // Takes out the entry's item while the filter hides it: true when there was one.
+  bool RemoveHidden(int entry);
   void SetMarks(int row, int marks);
   // The row's texts changed (a rename, a properties edit, a new thumbnail).
   void RowChanged(int row);

@@ -305,6 +305,15 @@ void CPixmereView::RemoveItem(int position) {
   totalBytes_ -= catalogue().entry(entry).size;
 }
 
+void CPixmereView::RemoveEntryItem(int entryIndex) {
+  if (const int position = PositionOfEntry(*this, entryIndex); position >= 0) {
+    RemoveItem(position);
+  } else if (model_->RemoveHidden(entryIndex)) {
+    --fileCount_;
+    totalBytes_ -= catalogue().entry(entryIndex).size;
+  }
+}
+
 void CPixmereView::UpdateStatusText() {
   // The image view's status line stands while it is open.
   if (document().imageView()) return;

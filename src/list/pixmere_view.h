@@ -59,6 +59,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   void EntryChanged(int entryIndex);
   // Takes the item out of the list; the catalogue is not touched.
   void RemoveItem(int position);
+  // Takes the entry's item out of the list, shown or hidden by the filter.
+  void RemoveEntryItem(int entryIndex);
   void UpdateStatusText();
   // Ascending, always; the column is stored as "Sort Column".
   void SortBy(int column);

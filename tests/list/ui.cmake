@@ -12,3 +12,5 @@ if(TARGET pixmere-reg)
   target_compile_definitions(list_move_by_newsgroup_test PRIVATE PIXMERE_REG_TOOL="$<TARGET_FILE:pixmere-reg>")
   add_dependencies(list_move_by_newsgroup_test pixmere-reg)
 endif()
+pixmere_add_ui_test(list_duplicates_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/duplicates_window_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
