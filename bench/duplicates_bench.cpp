@@ -34,16 +34,20 @@ int main(int argc, char** argv) {
   pixmere::HashCache cache;
   cache.Load(argv[2]);
   const auto start = std::chrono::steady_clock::now();
-  pixmere::DuplicateSearch search(inputs, cache, static_cast<int>(std::thread::hardware_concurrency()));
+  const int maxDistance = pixmere::MaxDistanceFor(pixmere::kDefaultStrictness);
+  pixmere::DuplicateSearch search(inputs, cache, static_cast<int>(std::thread::hardware_concurrency()),
+                                  maxDistance);
   search.Start();
   while (!search.done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   const auto hashed = std::chrono::steady_clock::now();
-  const auto groups = pixmere::DuplicateGroups(search.pictures(), pixmere::MaxDistanceFor(pixmere::kDefaultStrictness));
+  // Once more here, to tell the comparing apart from the hashing.
+  const auto groups = pixmere::DuplicateGroups(search.pictures(), maxDistance);
   const auto grouped = std::chrono::steady_clock::now();
   search.StoreInto(cache);
-  if (search.hashedNow() > 0 && cache.Save(argv[2]) != 0) std::fprintf(stderr, "duplicates_bench: cache not saved\n");
+  if (search.hashedNow() > 0 && cache.Save(argv[2]) != 0)
+    std::fprintf(stderr, "duplicates_bench: cache not saved\n");
   const auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-  std::printf("pictures=%zu hashed=%d groups=%zu search_ms=%.1f group_ms=%.1f\n", inputs.size(), search.hashedNow(),
-              groups.size(), ms(start, hashed), ms(hashed, grouped));
+  std::printf("pictures=%zu hashed=%d groups=%zu search_ms=%.1f (grouping included) group_ms=%.1f\n",
+              inputs.size(), search.hashedNow(), groups.size(), ms(start, hashed), ms(hashed, grouped));
   return 0;
 }

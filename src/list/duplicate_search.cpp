@@ -10,8 +10,13 @@
 
 namespace pixmere {
 
-DuplicateSearch::DuplicateSearch(std::vector<Input> inputs, const HashCache& cache, int threads)
-    : inputs_(std::move(inputs)), cache_(cache), threads_(std::max(1, threads)), slots_(inputs_.size()) {}
+DuplicateSearch::DuplicateSearch(std::vector<Input> inputs, const HashCache& cache, int threads,
+                                 int maxDistance)
+    : inputs_(std::move(inputs)),
+      cache_(cache),
+      threads_(std::max(1, threads)),
+      maxDistance_(maxDistance),
+      slots_(inputs_.size()) {}
 
 DuplicateSearch::~DuplicateSearch() {
   cancelled_ = true;
@@ -103,6 +108,8 @@ void DuplicateSearch::Run() {
         break;
     }
   }
+  // Comparing every pair takes a while for tens of thousands: not on the window's thread.
+  groups_ = DuplicateGroups(pictures_, maxDistance_);
   done_ = true;
 }
 

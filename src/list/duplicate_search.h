@@ -26,7 +26,8 @@ class DuplicateSearch {
     std::string path;
   };
 
-  DuplicateSearch(std::vector<Input> inputs, const HashCache& cache, int threads);
+  // maxDistance: the groups are made on the search's thread too, at that distance.
+  DuplicateSearch(std::vector<Input> inputs, const HashCache& cache, int threads, int maxDistance);
   ~DuplicateSearch();
   DuplicateSearch(const DuplicateSearch&) = delete;
   DuplicateSearch& operator=(const DuplicateSearch&) = delete;
@@ -42,6 +43,8 @@ class DuplicateSearch {
   // Once done():
   bool cancelled() const { return cancelled_.load(); }
   const std::vector<HashedPicture>& pictures() const { return pictures_; }
+  // DuplicateGroups of pictures() at the distance given.
+  const std::vector<std::vector<int>>& groups() const { return groups_; }
   // Pictures hashed now, not found in the cache.
   int hashedNow() const { return hashedNow_; }
   // Pictures whose file was gone when it was looked at.
@@ -68,12 +71,14 @@ class DuplicateSearch {
   std::vector<Input> inputs_;
   const HashCache& cache_;
   int threads_;
+  int maxDistance_;
   std::vector<Slot> slots_;
   std::thread runner_;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> done_{false};
   std::atomic<int> looked_{0};
   std::vector<HashedPicture> pictures_;
+  std::vector<std::vector<int>> groups_;
   int hashedNow_ = 0;
   int vanished_ = 0;
   int unreadable_ = 0;

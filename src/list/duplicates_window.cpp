@@ -142,7 +142,8 @@ void CDuplicatesWindow::Search(bool wholeCatalogue) {
   whole_->setEnabled(false);
   selectSmaller_->setEnabled(false);
   deleteSelected_->setEnabled(false);
-  search_ = std::make_unique<DuplicateSearch>(inputs_, cache_, std::max(1, QThread::idealThreadCount()));
+  search_ = std::make_unique<DuplicateSearch>(inputs_, cache_, std::max(1, QThread::idealThreadCount()),
+                                              MaxDistanceFor(strictness_->value()));
   search_->Start();
   poll_->start();
 }
@@ -171,7 +172,7 @@ void CDuplicatesWindow::Finished() {
                  .arg(search->vanished());
   if (search->unreadable() > 0)
     notes << QStringLiteral("%1 picture(s) could not be read and were skipped.").arg(search->unreadable());
-  ShowGroups();
+  ShowGroups(&search->groups());
   notes.prepend(QStringLiteral("%1 group(s) of pictures that are the same, among %2 pictures.")
                     .arg(tree_->topLevelItemCount())
                     .arg(found_.size()));
@@ -185,11 +186,11 @@ void CDuplicatesWindow::Finished() {
   }
 }
 
-void CDuplicatesWindow::ShowGroups() {
+void CDuplicatesWindow::ShowGroups(const std::vector<std::vector<int>>* made) {
   tree_->clear();
   iconsWanted_.clear();
   const Catalogue& catalogue = list_.catalogue();
-  const auto groups = DuplicateGroups(found_, MaxDistanceFor(strictness_->value()));
+  const auto groups = made ? *made : DuplicateGroups(found_, MaxDistanceFor(strictness_->value()));
   for (const std::vector<int>& group : groups) {
     auto* top = new QTreeWidgetItem(tree_, {QStringLiteral("%1 pictures").arg(group.size())});
     top->setFlags(Qt::ItemIsEnabled);

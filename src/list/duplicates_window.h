@@ -54,7 +54,8 @@ class CDuplicatesWindow : public QDialog {
  private:
   void Poll();
   void Finished();
-  void ShowGroups();
+  // The groups of found_ at the strictness shown (made here, or given by the search).
+  void ShowGroups(const std::vector<std::vector<int>>* made = nullptr);
   void MakeNextIcons();
 
   CPixmereView& list_;

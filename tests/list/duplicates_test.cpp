@@ -201,7 +201,7 @@ TEST(DuplicateSearch, HashesOnWorkersSkipsWhatVanishedAndUsesTheCacheTheSecondTi
 
   HashCache cache;
   {
-    DuplicateSearch search(inputs, cache, 3);
+    DuplicateSearch search(inputs, cache, 3, 0);
     search.Start();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!search.done() && std::chrono::steady_clock::now() < until)
@@ -212,13 +212,12 @@ TEST(DuplicateSearch, HashesOnWorkersSkipsWhatVanishedAndUsesTheCacheTheSecondTi
     EXPECT_EQ(search.hashedNow(), 6);
     EXPECT_EQ(search.vanished(), 1);
     EXPECT_EQ(search.unreadable(), 1);
-    const auto groups = DuplicateGroups(search.pictures(), 0);
-    EXPECT_EQ(groups.size(), 3u);
+    EXPECT_EQ(search.groups().size(), 3u);
     for (const HashedPicture& picture : search.pictures()) EXPECT_TRUE(picture.content);  // equal sizes met
     search.StoreInto(cache);
   }
   EXPECT_EQ(cache.size(), 6u);
-  DuplicateSearch again(inputs, cache, 2);
+  DuplicateSearch again(inputs, cache, 2, 0);
   again.Start();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!again.done() && std::chrono::steady_clock::now() < until)
@@ -232,7 +231,7 @@ TEST(DuplicateSearch, CancelledItEndsWithoutLookingAtEverything) {
   std::vector<DuplicateSearch::Input> inputs;
   for (int i = 0; i < 5000; ++i) inputs.push_back({i, "/nonexistent/" + std::to_string(i) + ".jpg"});
   HashCache cache;
-  DuplicateSearch search(inputs, cache, 2);
+  DuplicateSearch search(inputs, cache, 2, 0);
   search.Cancel();
   search.Start();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
