@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "app/command_line.h"
 #include "app/pixmere_app.h"
 #include "base/file_helpers.h"
+#include "link/activation_token.h"
 #include "link/link_socket_path.h"
 #include "link/open_request.h"
 #include "resources/resources_init.h"
@@ -15,8 +17,17 @@
 int main(int argc, char** argv) {
   const pixmere::BrowserArguments arguments = pixmere::ParseBrowserArguments(argc, argv);
   if (!arguments.error.empty()) {
-    std::fprintf(stderr, "pixmere: %s\nusage: pixmere [PICTURE]\n", arguments.error.c_str());
+    std::fprintf(stderr, "pixmere: %s\nTry 'pixmere --help'.\n", arguments.error.c_str());
     return 2;
+  }
+  // Answered here, with no window system, socket, settings or catalogue touched.
+  if (arguments.ask == pixmere::BrowserArguments::Ask::kHelp) {
+    std::fputs(pixmere::BrowserUsage(), stdout);
+    return 0;
+  }
+  if (arguments.ask == pixmere::BrowserArguments::Ask::kVersion) {
+    std::fputs(pixmere::BrowserVersionLine().c_str(), stdout);
+    return 0;
   }
   // A picture opened from the desktop takes the road of a newsreader's request: announced in
   // add.txt and named in view.txt, for whichever copy ends up running to show. Nothing is
@@ -35,7 +46,9 @@ int main(int argc, char** argv) {
   // copy to come to the front (or to show the picture) and ends, touching neither the settings
   // nor the catalogue.
   pixmere::SingleInstance instance;
-  const auto outcome = instance.Claim(opening ? "open" : "raise");
+  // The desktop's activation token is of no use to a start that ends: the running copy takes it.
+  const auto outcome = instance.Claim(
+      pixmere::WithActivationToken(opening ? "open" : "raise", std::getenv("XDG_ACTIVATION_TOKEN")));
   if (outcome == pixmere::SingleInstance::Outcome::kForwarded) return 0;
   if (outcome == pixmere::SingleInstance::Outcome::kBusy) {
     std::fprintf(stderr, "Image Pixmere is already running but does not answer.\n");

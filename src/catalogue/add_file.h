@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ranges>
 #include <vector>
 
 // add.txt, the newsreader's announcements of new pictures, in the catalogue's line format. Both
@@ -29,11 +30,15 @@ enum AddFileStatus : int {
   kAddFileFailed = 2,  // 10 attempts failed, or it is no regular file; left as it was (the caller shows 3007)
 };
 
+// Entry indices [first, last): the new entries one reading of add.txt made, appended one after
+// the other. A range rather than a list, which for twenty million announcements would take 80 MB.
+using EntryRange = std::ranges::iota_view<int, int>;
+
 struct AddFileResult {
   AddFileStatus status = kAddFileMissing;
   // Entries the file's lines made, in order: the caller lists each (AddEntry with force off).
   // Lines taken by a failed attempt come again in the next; they count once.
-  std::vector<int> newEntries;
+  EntryRange newEntries;
   // Entries the scan made that a line filled in (Catalogue::FillInScannedEntry): listed already,
   // their texts and decode time changed.
   std::vector<int> filledEntries;

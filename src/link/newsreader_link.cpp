@@ -172,7 +172,7 @@ bool CNewsreaderLink::AttemptAddFile(Job& job) {
   return false;
 }
 
-void CNewsreaderLink::ListNewEntries(const std::vector<int>& entries) {
+void CNewsreaderLink::ListNewEntries(EntryRange entries) {
   Catalogue& catalogue = list_.catalogue();
   for (const int index : entries) {
     // The directory and "This Session Only" rules apply.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/add_file.h"
 #include "commands/command_target.h"
 
 // The newsreader's side of the window: the commands it sends (1001 new pictures in add.txt, 1002
@@ -80,7 +81,7 @@ class CNewsreaderLink : public QObject, public CommandTarget {
   bool AttemptAddFile(Job& job);
   bool AttemptViewFile(Job& job);
   void ShowEntry(const std::string& requested, bool explicitOpen);
-  void ListNewEntries(const std::vector<int>& entries);
+  void ListNewEntries(EntryRange entries);
   std::string LinkFilePath(const char* name) const;
   void SetBusy(bool busy);
 

@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
 #include "base/error_message.h"
+#include "base/timing.h"
 #include "base/wait_cursor.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
@@ -42,6 +44,14 @@ QString MenuText(const std::string& directory) {
   return QFile::decodeName(QByteArray::fromStdString(directory)).replace(u'&', QStringLiteral("&&"));
 }
 
+// The trashed timing line, once the views have laid out what is left.
+void ReportTrashed(int files, bool trash) {
+  if (!TimingEnabled()) return;
+  QTimer::singleShot(0, [files, trash] {
+    TimingLine("trashed", "files=" + std::to_string(files) + " trash=" + (trash ? "1" : "0"));
+  });
+}
+
 bool SameDirectory(std::string_view a, std::string_view b) {
   if (a.size() > 1 && a.back() == '/') a.remove_suffix(1);
   if (b.size() > 1 && b.back() == '/') b.remove_suffix(1);
@@ -58,17 +68,21 @@ void ListFileOperations::DeleteSelected() {
     return;
   Catalogue& catalogue = view_.catalogue();
   const std::vector<int> selected = view_.SelectedPositions();
+  std::vector<int> removed;
+  removed.reserve(selected.size());
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
     const int position = *it;
     if (IsProtected(view_, position)) continue;
-    const int entry = view_.EntryIndexAt(position);
-    view_.RemoveItem(position);
     // A file that vanished meanwhile goes from the list all the same.
-    catalogue.DeleteEntryFile(entry);
+    catalogue.DeleteEntryFile(view_.EntryIndexAt(position));
+    removed.push_back(position);
   }
+  // All the items in one step: one at a time costs a pass over the list for each.
+  view_.RemoveItems(removed);
   const int focused = view_.FocusedPosition();
   if (focused >= 0) view_.SelectItem(focused);
   view_.UpdateStatusText();
+  ReportTrashed(static_cast<int>(removed.size()), false);
 }
 
 int ListFileOperations::DeleteEntries(const std::vector<int>& entries) {
@@ -86,6 +100,7 @@ int ListFileOperations::DeleteEntries(const std::vector<int>& entries) {
     ++deleted;
   }
   view_.UpdateStatusText();
+  ReportTrashed(deleted, false);
   return deleted;
 }
 
@@ -118,7 +133,15 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   bool failed = false;
   if (position == -1) {
     const std::vector<int> selected = view_.SelectedPositions();
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it) MoveOnePicture(directory, *it, failed);
+    std::vector<int> moved;
+    moved.reserve(selected.size());
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+      if (MoveItemFile(directory, *it))
+        moved.push_back(*it);
+      else
+        failed = true;
+    }
+    view_.RemoveItems(moved);
   } else {
     MoveOnePicture(directory, position, failed);
   }
@@ -130,14 +153,10 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
 
 void ListFileOperations::MoveOnePicture(const std::string& directory, int position, bool& failed) {
   if (position < 0 || position >= view_.ItemCount()) return;
-  const int entry = view_.EntryIndexAt(position);
-  if (!MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path))) {
+  if (!MoveItemFile(directory, position)) {
     failed = true;
     return;
   }
-  // The group's pictures are offered this folder next time.
-  if (const std::string& group = view_.catalogue().entry(entry).newsgroup; !group.empty())
-    view_.settings().SetSettingString(kMoveTargetsSection, group, directory);
   view_.RemoveItem(position);
 }
 
@@ -153,18 +172,31 @@ int ListFileOperations::MoveByNewsgroup(const std::vector<GroupTarget>& targets,
   question.setObjectName(QStringLiteral("GroupMoveQuestion"));
   if (question.exec() != QMessageBox::Yes) return 1;
   bool failed = false;
-  const std::vector<int> positions = PositionsToMove(position);
-  // From the bottom up, so that the positions still to move stay where they were.
-  for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
-    const std::string& group = view_.catalogue().entry(view_.EntryIndexAt(*it)).newsgroup;
+  std::vector<int> moved;
+  for (const int at : PositionsToMove(position)) {
+    const std::string& group = view_.catalogue().entry(view_.EntryIndexAt(at)).newsgroup;
     const auto target = std::find_if(targets.begin(), targets.end(),
                                      [&](const GroupTarget& t) { return EqualsNoCase(t.newsgroup, group); });
     if (target == targets.end() || target->directory.empty()) continue;
-    MoveOnePicture(target->directory, *it, failed);
+    if (MoveItemFile(target->directory, at))
+      moved.push_back(at);
+    else
+      failed = true;
   }
+  // The items in one step, as any move of several takes them out.
+  view_.RemoveItems(moved);
   view_.UpdateStatusText();
   if (failed) ShowErrorMessage(kStrSomeNotMoved);
   return 0;
+}
+
+bool ListFileOperations::MoveItemFile(const std::string& directory, int position) {
+  const int entry = view_.EntryIndexAt(position);
+  if (!MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path))) return false;
+  // The group's pictures are offered this folder next time.
+  if (const std::string& group = view_.catalogue().entry(entry).newsgroup; !group.empty())
+    view_.settings().SetSettingString(kMoveTargetsSection, group, directory);
+  return true;
 }
 
 int ListFileOperations::ShowMoveMenu(int position) {
@@ -281,7 +313,8 @@ void ListFileOperations::SetWallpaper() {
   int result;
   {
     const WaitCursor wait;
-    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand));
+    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand),
+                                   view_.settings().Get(settings::kApplyOrientation) != 0);
   }
   if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
 }

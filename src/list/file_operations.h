@@ -44,6 +44,9 @@ class ListFileOperations {
   // Moves the entry's picture to path and gives the entry its new path: false (nothing changed)
   // when the file could not be moved.
   bool MoveEntry(int entryIndex, const std::string& path);
+  // The item's picture moved into directory, the item left in the list: false when it could
+  // not be moved.
+  bool MoveItemFile(const std::string& directory, int position);
   // After a path change: the item leaves the list when its picture left the directory shown.
   void DropIfElsewhere(int position);
   // The pictures to move: the one at position, or every selected one for -1.

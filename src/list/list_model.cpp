@@ -156,6 +156,62 @@ bool PictureListModel::RemoveHidden(int entry) {
   return true;
 }
 
+void PictureListModel::RemoveRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  const int first = rows.front();
+  const int last = rows.back();
+  // The items of those rows go; with a filter the rows left are renumbered over what stays.
+  const auto compact = [&] {
+    std::vector<char> gone(items_.size(), 0);
+    for (const int row : rows) gone[ItemIndex(row)] = 1;
+    std::vector<int> newIndexOf(items_.size(), -1);
+    size_t kept = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (gone[i]) continue;
+      newIndexOf[i] = static_cast<int>(kept);
+      items_[kept++] = items_[i];
+    }
+    items_.resize(kept);
+    if (!filtered()) return;
+    std::vector<int> left;
+    left.reserve(rows_.size());
+    for (const int index : rows_)
+      if (newIndexOf[static_cast<size_t>(index)] >= 0) left.push_back(newIndexOf[static_cast<size_t>(index)]);
+    rows_ = std::move(left);
+  };
+  if (last - first + 1 == static_cast<int>(rows.size())) {
+    beginRemoveRows(QModelIndex(), first, last);
+    compact();
+    endRemoveRows();
+    return;
+  }
+  // Removing the runs one by one would cost a pass over the list, and over every view's items,
+  // for each run.
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // Taken after the signal: the selection keeps its rows as persistent indexes made then.
+  const QModelIndexList persistent = persistentIndexList();
+  std::vector<int> newRowOf(static_cast<size_t>(count()), -1);
+  size_t next = 0;
+  int removedBefore = 0;
+  for (int row = 0; row < count(); ++row) {
+    if (next < rows.size() && rows[next] == row) {
+      ++next;
+      ++removedBefore;
+      continue;
+    }
+    newRowOf[static_cast<size_t>(row)] = row - removedBefore;
+  }
+  compact();
+  QModelIndexList moved;
+  moved.reserve(persistent.size());
+  for (const QModelIndex& index : persistent) {
+    const int row = index.isValid() ? newRowOf[static_cast<size_t>(index.row())] : -1;
+    moved.append(row >= 0 ? createIndex(row, index.column()) : QModelIndex());
+  }
+  changePersistentIndexList(persistent, moved);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void PictureListModel::SetMarks(int row, int marks) {
   items_[ItemIndex(row)].marks = marks;
   RowChanged(row);

@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QStackedLayout>
 #include <QTimer>
+#include <algorithm>
 
 #include "base/error_message.h"
 #include "base/file_helpers.h"
@@ -203,6 +204,7 @@ void CPixmereView::FillList(bool refreshCatalogue) {
     options.boxWidth = settings_.Get(settings::kThumbWidth);
     options.boxHeight = settings_.Get(settings::kThumbHeight);
     options.saveThumbnails = settings_.Get(settings::kSaveThumbnails) != 0;
+    options.applyOrientation = settings_.Get(settings::kApplyOrientation) != 0;
     grid_->StartBuild(options);
   } else {
     grid_->EndBuild();
@@ -312,6 +314,34 @@ void CPixmereView::RemoveEntryItem(int entryIndex) {
     --fileCount_;
     totalBytes_ -= catalogue().entry(entryIndex).size;
   }
+}
+
+void CPixmereView::RemoveItems(std::vector<int> positions) {
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  while (!positions.empty() && positions.back() >= model_->count()) positions.pop_back();
+  while (!positions.empty() && positions.front() < 0) positions.erase(positions.begin());
+  if (positions.empty()) return;
+
+  // Where the focus goes when its item leaves, counted among the items that stay.
+  const int focused = FocusedPosition();
+  int focusAfter = -1;
+  if (focused >= 0 && std::binary_search(positions.begin(), positions.end(), focused)) {
+    const int removedBefore =
+        static_cast<int>(std::lower_bound(positions.begin(), positions.end(), focused) - positions.begin());
+    const int keptBefore = focused - removedBefore;
+    const bool anyLeft = model_->count() > static_cast<int>(positions.size());
+    // The nearest item left above the focused one, else the first below it.
+    if (anyLeft) focusAfter = keptBefore > 0 ? keptBefore - 1 : 0;
+  }
+  for (const int position : positions) {
+    --fileCount_;
+    totalBytes_ -= catalogue().entry(model_->EntryAt(position)).size;
+  }
+  model_->RemoveRows(positions);
+  if (focusAfter >= 0 && !selection_->currentIndex().isValid())
+    selection_->setCurrentIndex(model_->index(focusAfter, 0), QItemSelectionModel::NoUpdate);
+  if (thumbnailMode_) grid_->ViewMoved();  // other items come into sight
 }
 
 void CPixmereView::UpdateStatusText() {

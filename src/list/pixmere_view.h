@@ -61,6 +61,10 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   void RemoveItem(int position);
   // Takes the entry's item out of the list, shown or hidden by the filter.
   void RemoveEntryItem(int entryIndex);
+  // Takes the items out of the list in one step (positions in any order); when the focused item
+  // goes, the focus goes to the nearest item left above it, else to the first below, as when
+  // the items are taken out one by one from the last.
+  void RemoveItems(std::vector<int> positions);
   void UpdateStatusText();
   // Ascending, always; the column is stored as "Sort Column".
   void SortBy(int column);

@@ -9,6 +9,8 @@ target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/picture_hash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hash_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exif_orientation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/orientation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_writer_bmp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_writer_jpeg.cpp)

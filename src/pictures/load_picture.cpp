@@ -3,6 +3,7 @@
 
 #include "base/file_helpers.h"
 #include "pictures/decoders.h"
+#include "pictures/orientation.h"
 #include "pictures/picture.h"
 #include "pictures/picture_file.h"
 #include "resources/string_table.h"
@@ -37,10 +38,30 @@ bool DecodeFile(PictureFile& file, PictureType type, const DecodeRequest& reques
         done = DecodeBmp(file, *picture);
         picture->setFormat(Picture::Format::Bmp);
         break;
+      case PictureType::Png:
+        done = DecodePng(file, *picture);
+        picture->setFormat(Picture::Format::Png);
+        break;
+      case PictureType::Webp:
+        done = DecodeWebp(file, *picture);
+        picture->setFormat(Picture::Format::Webp);
+        break;
+      case PictureType::Avif:
+        done = DecodeAvif(file, *picture);
+        picture->setFormat(Picture::Format::Avif);
+        break;
+      case PictureType::Jxl:
+        done = DecodeJxl(file, *picture);
+        picture->setFormat(Picture::Format::Jxl);
+        break;
       case PictureType::None:
         break;
     }
-    if (done && !file.failed() && !picture->isEmpty()) return true;
+    if (done && !file.failed() && !picture->isEmpty()) {
+      // Every decoder only reports what its file recorded; the turn is made here, for all of them.
+      if (request.applyOrientation) TurnUpright(*picture);
+      return true;
+    }
   } catch (const std::exception&) {
     // Out of memory or any other decoder failure is a failed load, nothing more.
   }

@@ -62,6 +62,7 @@ void Picture::CopyFrom(const Picture& other) {
   height_ = other.height_;
   fullWidth_ = other.fullWidth_;
   fullHeight_ = other.fullHeight_;
+  orientation_ = other.orientation_;
   bitsPerPixel_ = other.bitsPerPixel_;
   stride_ = other.stride_;
   header_ = other.header_;
@@ -75,6 +76,7 @@ void Picture::TakeFrom(Picture& other) {
   height_ = std::exchange(other.height_, 0);
   fullWidth_ = std::exchange(other.fullWidth_, 0);
   fullHeight_ = std::exchange(other.fullHeight_, 0);
+  orientation_ = std::exchange(other.orientation_, 1);
   bitsPerPixel_ = std::exchange(other.bitsPerPixel_, 0);
   stride_ = std::exchange(other.stride_, 0);
   header_ = std::move(other.header_);
@@ -83,6 +85,52 @@ void Picture::TakeFrom(Picture& other) {
   other.header_.clear();
   other.colourTable_.clear();
   other.pixels_.clear();
+}
+
+namespace {
+
+// Rows of 32 bits rewritten as rows of 24 in the same memory, front to back: a 24-bit row never
+// starts after the 32-bit row it comes from, nor a pixel after its source, so nothing is
+// overwritten before it is read. blend(pixel) gives the three bytes for one BGRA pixel.
+template <class Blend>
+void CompactRows(uint8_t* bits, int width, int height, size_t fromStride, size_t toStride, Blend blend) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = bits + static_cast<size_t>(y) * fromStride;
+    uint8_t* out = bits + static_cast<size_t>(y) * toStride;
+    for (int x = 0; x < width; ++x, in += 4, out += 3) blend(in, out);
+    std::memset(out, 0, toStride - static_cast<size_t>(width) * 3);
+  }
+}
+
+}  // namespace
+
+void Picture::DropOpaqueAlpha() {
+  if (bitsPerPixel_ != 32) return;
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* in = row(y);
+    for (int x = 0; x < width_; ++x)
+      if (in[4 * x + 3] != 255) return;
+  }
+  FlattenOnto(ColourEntry{});
+}
+
+void Picture::FlattenOnto(ColourEntry background) {
+  if (bitsPerPixel_ != 32) return;
+  const size_t toStride = StrideFor(width_, 24);
+  CompactRows(pixels_.data(), width_, height_, stride_, toStride, [&](const uint8_t* in, uint8_t* out) {
+    const unsigned a = in[3];
+    const uint8_t b = static_cast<uint8_t>((in[0] * a + background.blue * (255 - a) + 127) / 255);
+    const uint8_t g = static_cast<uint8_t>((in[1] * a + background.green * (255 - a) + 127) / 255);
+    const uint8_t r = static_cast<uint8_t>((in[2] * a + background.red * (255 - a) + 127) / 255);
+    out[0] = b;
+    out[1] = g;
+    out[2] = r;
+  });
+  bitsPerPixel_ = 24;
+  stride_ = toStride;
+  // Smaller: the vector keeps its memory and moves nothing.
+  pixels_.resize(toStride * static_cast<size_t>(height_));
+  MakeInfoHeader();
 }
 
 }  // namespace pixmere

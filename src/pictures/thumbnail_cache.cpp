@@ -82,7 +82,8 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
   if (!thumb) {
     how = ThumbnailOutcome::Made;
     auto unsaved = options.keepUnsaved ? std::make_unique<Picture>() : nullptr;
-    if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight, unsaved.get()))
+    if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight, unsaved.get(),
+                            options.applyOrientation))
       thumb = LoadPicture(thumbPath, nullptr);
     if (!thumb && unsaved && !unsaved->isEmpty()) {
       thumb = std::move(unsaved);
@@ -97,7 +98,7 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
 }
 
 bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth,
-                                         int boxHeight, Picture* unsaved) const {
+                                         int boxHeight, Picture* unsaved, bool applyOrientation) const {
   // Nothing to wait for, and a ".thu" of the generic icon beside nothing would only be litter.
   if (!IsUsableBox(boxWidth, boxHeight) || !PictureIsThere(path)) return false;
   try {
@@ -123,8 +124,10 @@ bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::str
 
     std::unique_ptr<Picture> source;
     // Only regular files are read: a pipe or a device in a download directory would block.
+    DecodeRequest request;
+    request.applyOrientation = applyOrientation;
     if (isOpen && S_ISREG(opened.st_mode) && type != PictureType::None) {
-      if (const auto file = PictureFile::Adopt(fd)) source = LoadOpenPicture(*file, type);
+      if (const auto file = PictureFile::Adopt(fd)) source = LoadOpenPicture(*file, type, request);
     } else if (fd >= 0) {
       ::close(fd);
     }

@@ -17,6 +17,8 @@
 #include "resources/string_table.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
+#include "viewer/animation.h"
+#include "viewer/animation_player.h"
 #include "viewer/full_screen.h"
 #include "viewer/navigation_scope.h"
 #include "viewer/prefetch_direction.h"
@@ -82,6 +84,7 @@ CImageView::~CImageView() {
   // The frame may be going too: only what is the view's own is released here.
   timer_.reset();
   painter_.SetPicture(nullptr);
+  player_.reset();
 }
 
 Catalogue& CImageView::catalogue() const {
@@ -121,9 +124,11 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
   // 4.
   UpdateTitle();
   UpdateStatusLine();
-  // 5. The previous picture goes before the next is decoded: memory holds one shown picture.
+  // 5. The previous picture goes before the next is decoded: memory holds one shown picture. Its
+  // animation stops here, before anything else is done for the next.
   errorText_.clear();
   painter_.SetPicture(nullptr);
+  player_.reset();
   picture_.reset();
   // 6. The worker's picture, when it decoded this very path; any other is dropped here.
   prefetched_ = false;
@@ -138,12 +143,13 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
   // 7.
   if (!picture_) {
     const WaitCursor wait;
-    picture_ = LoadPicture(currentPath_, &errorText_);
+    picture_ = LoadPicture(currentPath_, &errorText_, ShowRequest());
   }
   // 8.
   if (picture_) {
     picture_->setHalftone(settings_.Get(settings::kHalftone) != 0);
     painter_.SetPicture(picture_.get());
+    StartAnimation();
   }
   seenPending_ = picture_ != nullptr;
   // 9.
@@ -184,7 +190,24 @@ void CImageView::PrefetchNext() {
   const PrefetchChoice choice = ChoosePrefetch(mode_, list_, currentPosition_, forward_);
   forward_ = choice.forward;
   if (choice.target < 0 || choice.target >= list_.ItemCount()) return;
-  worker->Request(catalogue().entry(list_.EntryIndexAt(choice.target)).path);
+  worker->Request(catalogue().entry(list_.EntryIndexAt(choice.target)).path, ShowRequest());
+}
+
+void CImageView::StartAnimation() {
+  if (!MayAnimate(*picture_)) return;
+  // Where the frames leave the screen open, the view's own background shows.
+  const uint8_t shade = fullScreen_ ? 0 : 255;
+  player_ = AnimationPlayer::Start(currentPath_, ColourEntry{shade, shade, shade, 0}, [this] {
+    painter_.SetPicture(&player_->canvas());
+    viewport()->update();
+  });
+  if (player_) painter_.SetPicture(&player_->canvas());
+}
+
+DecodeRequest CImageView::ShowRequest() const {
+  DecodeRequest request;
+  request.applyOrientation = settings_.Get(settings::kApplyOrientation) != 0;
+  return request;
 }
 
 void CImageView::GoTo(int position) {
@@ -260,6 +283,7 @@ void CImageView::EndImageMode() {
   StopSlideShow();
   fullScreenFrame_->Leave();
   painter_.SetPicture(nullptr);
+  player_.reset();
   picture_.reset();
 }
 

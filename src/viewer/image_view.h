@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/image_mode_view.h"
+#include "pictures/picture.h"
 #include "settings/work_area.h"
 #include "viewer/image_view_mode.h"
 #include "viewer/key_repeat_gate.h"
@@ -16,12 +17,12 @@
 
 namespace pixmere {
 
+class AnimationPlayer;
 class CMainFrame;
 class CPixmereDoc;
 class CPixmereView;
 class Catalogue;
 class FullScreenFrame;
-class Picture;
 class PictureWindows;
 class PrefetchWorker;
 class SettingsStore;
@@ -85,6 +86,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   const std::string& currentPath() const { return currentPath_; }
   const std::string& errorText() const { return errorText_; }
   const Picture* picture() const { return picture_.get(); }
+  // The animation of the picture shown, while it has one (its first frame is picture()).
+  const AnimationPlayer* animation() const { return player_.get(); }
   double zoom() const { return ZoomOfSteps(zoomSteps_); }
   // The picture's size at the zoom; nothing without a picture.
   std::optional<PixelSize> Scaled() const;
@@ -124,6 +127,10 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void UpdateTitle();
   void UpdateStatusLine();
   void PrefetchNext();
+  // Plays the picture shown when it is the first frame of an animation.
+  void StartAnimation();
+  // How the view decodes, itself or through the worker: whole, and upright when so set.
+  DecodeRequest ShowRequest() const;
   // Makes position current and shows it; nothing for a position the list does not have.
   void GoTo(int position);
   // Where the shown picture is in the list now: the list may have changed under the view (an
@@ -168,6 +175,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   int currentPosition_ = 0;
   std::string errorText_;
   std::unique_ptr<Picture> picture_;
+  // Draws on a canvas of its own, which the painter shows in place of picture_.
+  std::unique_ptr<AnimationPlayer> player_;
   PicturePainter painter_;
   ImageViewMode mode_;
   bool frameFitted_ = false;

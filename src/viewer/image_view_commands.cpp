@@ -193,7 +193,8 @@ void CImageView::SetWallpaper() {
   int result;
   {
     const WaitCursor wait;
-    result = pixmere::SetWallpaper(currentPath_, settings_.Get(settings::kWallpaperCommand));
+    result = pixmere::SetWallpaper(currentPath_, settings_.Get(settings::kWallpaperCommand),
+                                   settings_.Get(settings::kApplyOrientation) != 0);
   }
   if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
 }
@@ -201,7 +202,9 @@ void CImageView::SetWallpaper() {
 void CImageView::SpawnWindow() {
   if (!picture_ || !services_.pictureWindows) return;
   const std::string subject = currentEntry_ >= 0 ? catalogue().entry(currentEntry_).subject : std::string();
-  services_.pictureWindows->Spawn(*picture_, zoom(), subject, WorkAreaOfFrame());
+  // An animation plays on in the window, from its first frame.
+  services_.pictureWindows->Spawn(*picture_, zoom(), subject, WorkAreaOfFrame(),
+                                  player_ ? currentPath_ : std::string());
 }
 
 // ---- Keys and mouse ----

@@ -147,6 +147,101 @@ class AppProcessTest : public QObject {
     QVERIFY(!QFileInfo(run + QStringLiteral("/ZembrantImagePixmere")).exists());
   }
 
+  // Help, version and bad usage are answered on the spot: no window system (the platform named
+  // here does not exist, so opening one would abort), no socket, no file of the home written,
+  // and a browser already running is not disturbed.
+  void helpVersionAndBadUsageAnswerWithoutAWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("usage: pixmere") << QByteArray();
+    QTest::newRow("-h with a picture")
+        << QStringList{"-h", "pic.jpg"} << 0 << QByteArray("--version") << QByteArray();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("Image Pixmere Version 1.10")
+                               << QByteArray();
+    QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << QByteArray()
+                             << QByteArray("unknown option '--frobnicate'");
+    QTest::newRow("unknown short") << QStringList{"-q", "pic.jpg"} << 2 << QByteArray()
+                                   << QByteArray("unknown option '-q'");
+  }
+
+  void helpVersionAndBadUsageAnswerWithoutAWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    ProgramHome home;
+    auto running = home.Start();
+    QVERIFY(WaitForLine(*running, "ready"));
+    const auto before = home.Snapshot();
+
+    QProcessEnvironment env = home.Environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    auto asked = home.Start(arguments, QStringLiteral("pixmere"), &env);
+    QVERIFY(asked->waitForFinished(kTimeoutMs));
+    QCOMPARE(asked->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(asked->exitCode(), code);
+    const QByteArray stdoutText = asked->readAllStandardOutput();
+    const QByteArray stderrText = asked->readAllStandardError();
+    if (out.isEmpty()) {
+      QVERIFY2(stdoutText.isEmpty(), stdoutText.constData());
+    } else {
+      QVERIFY2(stdoutText.contains(out), stdoutText.constData());
+    }
+    if (err.isEmpty()) {
+      QVERIFY2(stderrText.isEmpty(), stderrText.constData());
+    } else {
+      QVERIFY2(stderrText.contains(err) && stderrText.contains("pixmere --help"), stderrText.constData());
+    }
+    QVERIFY(home.Snapshot() == before);
+    // The running copy heard nothing from it.
+    QVERIFY(!WaitForLine(*running, "raise", QProcess::StandardOutput, nullptr, 300));
+    QVERIFY(EndWith(*running, SIGTERM));
+  }
+
+  // Started by a Wayland launcher, a second start passes the token it was given to the running
+  // copy, which comes forward as far as the window system allows (under weston, where every Qt
+  // warning is fatal, without a word).
+  void aSecondStartPassesItsActivationTokenOn() {
+    ProgramHome home;
+    auto first = home.Start();
+    QVERIFY(WaitForLine(*first, "ready"));
+    QProcessEnvironment launched = home.Environment();
+    launched.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("launcher/pixmere-1_TIME42"));
+    auto second = home.Start({}, QStringLiteral("pixmere"), &launched);
+    QVERIFY(second->waitForFinished(kTimeoutMs));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(WaitForLine(*first, "raise"));
+    QVERIFY(EndWith(*first, SIGTERM));
+  }
+
+  // The saved placement comes back, and goes back as it came when the user did not move or size
+  // the window; where the compositor places windows (Wayland) the saved position is kept for
+  // the next session that can place them, instead of what the window can learn of itself.
+  void anUnchangedPlacementIsSavedAsItCame() {
+    ProgramHome home;
+    {
+      auto hive = RegistryHive::Open(home.HivePath().toStdString(), nullptr);
+      QVERIFY(hive);
+      SettingsStore settings(hive.get());
+      settings.Set(settings::kHorizontalPosition, 120);
+      settings.Set(settings::kVerticalPosition, 90);
+      settings.Set(settings::kWidth, 640);
+      settings.Set(settings::kHeight, 480);
+    }
+    auto program = home.Start();
+    QVERIFY(WaitForLine(*program, "ready"));
+    QVERIFY(EndWith(*program, SIGTERM));
+    auto hive = RegistryHive::Open(home.HivePath().toStdString(), nullptr);
+    QVERIFY(hive);
+    SettingsStore settings(hive.get());
+    QCOMPARE(settings.Get(settings::kHorizontalPosition), 120);
+    QCOMPARE(settings.Get(settings::kVerticalPosition), 90);
+    QCOMPARE(settings.Get(settings::kWidth), 640);
+    QCOMPARE(settings.Get(settings::kHeight), 480);
+  }
+
   void aCopyThatCrashedDoesNotBlockTheNext() {
     ProgramHome home;
     auto crashed = home.Start();
