@@ -14,6 +14,7 @@
 
 using namespace pixmere;
 using pixmere::test::ListHome;
+using pixmere::test::ModalAnswers;
 
 namespace {
 
@@ -160,6 +161,31 @@ class ListFilterTest : public QObject {
     QCOMPARE(home.list().MarksAt(1), 0);
     QCOMPARE(home.list().MarksAt(2), int(kTagMark));
     QCOMPARE(home.list().MarksAt(3), int(kTagMark));
+  }
+
+  void deletingWhatTheFilterShowsLeavesTheHiddenItems() {
+    ListHome home;
+    home.WriteCatalogue(
+        {Line(home.Picture("red1.jpg"), "s", "g", 1), Line(home.Picture("blue2.jpg"), "s", "g", 2),
+         Line(home.Picture("red3.jpg"), "s", "g", 3), Line(home.Picture("red4.jpg"), "s", "g", 4)});
+    home.settings().Set(settings::kSortColumn, 0);
+    home.Start();
+    Field(home)->setText(QStringLiteral("red"));
+    QCoreApplication::processEvents();
+    QCOMPARE(home.Labels(), (QStringList{"red1.jpg", "red3.jpg", "red4.jpg"}));
+    // Two rows apart: one removal over a filtered list.
+    home.SelectRows({0, 2});
+    ModalAnswers answers;
+    answers.Then(test::Confirmation(CConfirmDlg::kYes));
+    home.Key(Qt::Key_Delete);
+    QVERIFY(answers.done());
+    QCOMPARE(home.Labels(), QStringList{"red3.jpg"});
+    QCOMPARE(home.frame().statusText(), QStringLiteral("1 of 2 Files (3 bytes)"));
+    Field(home)->clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(home.Labels(), (QStringList{"blue2.jpg", "red3.jpg"}));
+    for (int row = 0; row < home.list().ItemCount(); ++row)
+      QVERIFY(!home.catalogue().entry(home.list().EntryIndexAt(row)).isDeleted);
   }
 
   void aChangeOfDirectoryClearsTheFilter() {
