@@ -2,14 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <cstdlib>
 
 #include "base/browse_for_folder.h"
 #include "base/file_helpers.h"
@@ -72,8 +71,9 @@ class WheelGuard : public QObject {
   }
 };
 
-// Escape belongs to the field while it has the keyboard (the window's Escape command would
-// otherwise take it): it clears what was typed.
+// Escape belongs to the field while it has the keyboard and holds text (the window's Escape
+// command would otherwise take it): it clears what was typed. In an empty field it is the
+// window's again, which puts the keyboard back on the list.
 class EscapeClears : public QObject {
  public:
   using QObject::QObject;
@@ -81,13 +81,14 @@ class EscapeClears : public QObject {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
       return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+    auto* field = static_cast<QLineEdit*>(watched);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || field->text().isEmpty())
       return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
       event->accept();
       return false;
     }
-    static_cast<QLineEdit*>(watched)->clear();
+    field->clear();
     return true;
   }
 };

@@ -128,6 +128,10 @@ class ListFilterTest : public QObject {
     QVERIFY(Field(home)->text().isEmpty());
     QCOMPARE(home.Labels().size(), 4);
     QCOMPARE(home.frame().statusText(), QStringLiteral("4 Files (1000 bytes)"));
+    // A second Escape, in the empty field, gives the keyboard back to the list.
+    QVERIFY(Field(home)->hasFocus());
+    QTest::keyClick(Field(home), Qt::Key_Escape);
+    QVERIFY(home.view()->hasFocus());
   }
 
   void theCommandsWorkOnWhatIsShownAndHiddenItemsKeepTheirTags() {
