@@ -102,6 +102,20 @@ class ListFilterTest : public QObject {
     QVERIFY(!timing.Of("list-filled").isEmpty());
     QCOMPARE(timing.Of("list-filled").last(), QStringLiteral("files=2"));
     for (int row = 0; row < 2; ++row) QCOMPARE(home.list().MarksAt(row), 0);
+    // Delete and Backspace edit the text; no picture is asked about.
+    {
+      ModalAnswers none;
+      QTest::keyClick(Field(home), Qt::Key_Home);
+      QTest::keyClick(Field(home), Qt::Key_Delete);
+      QTest::keyClick(Field(home), Qt::Key_End);
+      QTest::keyClick(Field(home), Qt::Key_Backspace);
+      QCoreApplication::processEvents();
+      QCOMPARE(Field(home)->text(), QStringLiteral("ATS "));
+      QCOMPARE(none.seen(), QStringList{});
+      QCOMPARE(home.list().ItemCount(), 2);
+    }
+    Field(home)->setText(QStringLiteral("CATS t"));
+    QCoreApplication::processEvents();
 
     // Every word must be found, in any of the three texts.
     timing.Clear();
