@@ -60,6 +60,12 @@ bool SeenState::OpenFile(const std::string& path, bool readOnly) {
   const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) return false;
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // A picture shown is one row written from the window's thread: no wait for the disk at each
+  // one (a power cut may forget the last few, which are then new once more).
+  if (!readOnly) {
+    Run("PRAGMA journal_mode=WAL");
+    Run("PRAGMA synchronous=NORMAL");
+  }
   sqlite3_stmt* statement = nullptr;
   int id = -1;
   if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &statement, nullptr) == SQLITE_OK &&
