@@ -2,17 +2,20 @@
 // when missing, with giflib's encoder), every frame drawn once on the canvas as the player draws
 // it, the resident memory read after each. Prints the peak above what the process held before the
 // animation opened, against the target of 3 canvases + 50 MB; exit 1 when over.
-//   animation_memory [FILE.gif]
+//   animation_memory [FILE.gif | FILE.webp]   (a WebP is made of 300 frames of one colour each)
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "gif_writer.h"
 #include "viewer/animation.h"
+#include "webp_writer.h"
 
 namespace {
 
@@ -60,7 +63,13 @@ int main(int argc, char** argv) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     std::printf("making %s...\n", path.c_str());
-    if (!MakeGif(path)) return 2;
+    const bool webp = path.size() > 5 && path.compare(path.size() - 5, 5, ".webp") == 0;
+    std::vector<std::array<uint8_t, 3>> colours;
+    for (int f = 0; f < kFrames; ++f)
+      colours.push_back(
+          {static_cast<uint8_t>(f), static_cast<uint8_t>(255 - f % 256), static_cast<uint8_t>(f * 7)});
+    if (webp ? !pixmere::test::WriteAnimatedWebp(path, kWidth, kHeight, colours, 40, 0) : !MakeGif(path))
+      return 2;
     std::printf("made; run again to measure (the making held every frame)\n");
     return 0;
   }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Select All, then Delete, in a directory of many pictures, in the details view and in the grid:
 # the time from the Delete command (sent as 32781 through pixmere-link, the question switched off)
-# to the browser's trashed timing line, which comes when the list shows what is left.
+# to the browser's trashed timing line, which comes when the list shows what is left. The
+# pictures go to the Trash (of the private home), or for good with USE_TRASH=0.
 #   bench/delete.sh [BUILD_DIR] [RUNS] [COUNTS]   (default build, 3 runs, "10000 100000")
 # Passes when every median for 10,000 pictures is within 1 s. The pictures are empty files made
 # afresh for every run in $TMPDIR; runs on the offscreen platform unless PIXMERE_BENCH_PLATFORM
@@ -53,6 +54,7 @@ for i in range(int(sys.argv[2])): open(os.path.join(sys.argv[1], 'p%06d.jpg' % i
       "$build/pixmere-reg" set "$key" DirMRU0 REG_SZ "$downloads"
       "$build/pixmere-reg" set "$key" 'Ask Before Delete' REG_DWORD 0
       "$build/pixmere-reg" set "$key" 'Show Thumbnails' REG_DWORD "$thumbnails"
+      "$build/pixmere-reg" set "$key" 'Use Trash' REG_DWORD "${USE_TRASH:-1}"
 
       log="$work/run.log"
       QT_LOGGING_RULES="pixmere.timing.debug=true" "$build/pixmere" 2> "$log" &

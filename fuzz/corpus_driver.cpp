@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     ++present;
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(argv[i], error)) {
-      if (entry.is_regular_file(error) && entry.file_size(error) <= kLargestInput) files.push_back(entry.path());
+      if (entry.is_regular_file(error) && entry.file_size(error) <= kLargestInput)
+        files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {

@@ -70,8 +70,12 @@ void Catalogue::RenamePath(std::string_view oldPath, std::string_view newPath) {
 }
 
 void Catalogue::DeleteEntryFile(int index) {
+  ::unlink(entry(index).path.c_str());
+  MarkEntryDeleted(index);
+}
+
+void Catalogue::MarkEntryDeleted(int index) {
   ImageEntry& e = entry(index);
-  ::unlink(e.path.c_str());
   DeleteThumbnail(e.path);
   e.isDeleted = true;
   knownPaths_.Set(e.path, 0);

@@ -40,7 +40,7 @@ constexpr int64_t kToTheEnd = INT64_MAX;
 // At most this many records are parsed into a piece at once: a range of very short lines would
 // otherwise hold a parsed record (more than a hundred bytes) for every two bytes of the file. The
 // rest of such a range is read by the adding thread, the same number at a time.
-constexpr size_t kMaxRecordsPerPiece = size_t{1} << 13;
+constexpr size_t kMaxRecordsPerPiece = size_t{1} << 14;
 
 // Blank lines right before records[before] (or after the last record, when before is their
 // count): they hold no record, and count only as lines read.
@@ -261,9 +261,7 @@ class Rounds {
       const double rate =
           readSoFar > 0 ? static_cast<double>(heapSoFar) / static_cast<double>(readSoFar) : 1.25;
       if (heapSoFar + static_cast<int64_t>(static_cast<double>(kPieceBytes) * rate) > preparedFor) {
-        // The first piece, before the rate is known, gets room for itself alone.
-        const int64_t share =
-            readSoFar > 0 ? (pieceCount_ - index + perRound_ - 1) / perRound_ * kPieceBytes : kPieceBytes;
+        const int64_t share = (pieceCount_ - index + perRound_ - 1) / perRound_ * kPieceBytes;
         const auto room = static_cast<size_t>(static_cast<double>(share) * rate * 1.05) + (size_t{1} << 20);
         preparedFor = heapSoFar + static_cast<int64_t>(PrepareThreadHeap(room) / 5 * 4);
       }
@@ -424,6 +422,13 @@ void Catalogue::ReadCatalogue(int fd) {
     if (failed) stopped = true;
   };
   auto addRound = [&](std::span<Piece> pieces) {
+    if (!reserved) {
+      // The first round's own records, at most a few megabytes of entries, without growing.
+      size_t parsed = 0;
+      for (const Piece& piece : pieces) parsed += piece.records.size();
+      entries_.reserve(entries_.size() + parsed);
+      knownPaths_.Reserve(entries_.size() + parsed);
+    }
     for (Piece& piece : pieces) {
       addPiece(piece);
       if (stopped) return;

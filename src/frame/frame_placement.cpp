@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <algorithm>
 
@@ -134,6 +135,51 @@ void OuterSize::ApplyWhenFramed() {
   pending_ = false;
   window_.resize(std::max(1, outer_.width() - frame.width()), std::max(1, outer_.height() - frame.height()));
   emit framed();
+}
+
+namespace {
+
+// How often the frame is looked for, and for how long: a window manager frames a window within a
+// few tens of milliseconds.
+constexpr int kFramePollMs = 10;
+constexpr qint64 kFrameWaitMs = 2000;
+
+}  // namespace
+
+bool HasFrame(const QWidget& window) {
+  return !SizeOf(FrameOf(window)).isNull();
+}
+
+FramedAgain::FramedAgain(QWidget& window, std::function<void()> step)
+    : QObject(&window), window_(window), step_(std::move(step)), poll_(new QTimer(this)) {
+  // Polled: a frame that comes back brings no event of the window's own with every platform.
+  poll_->setInterval(kFramePollMs);
+  connect(poll_, &QTimer::timeout, this, &FramedAgain::Check);
+  waited_.start();
+  poll_->start();
+}
+
+void FramedAgain::Then(QWidget& window, bool framedBefore, std::function<void()> step) {
+  if (auto* waiting = window.findChild<FramedAgain*>(QString(), Qt::FindDirectChildrenOnly)) delete waiting;
+  if (!framedBefore) {
+    step();
+    return;
+  }
+  new FramedAgain(window, std::move(step));
+}
+
+bool FramedAgain::Pending(QWidget& window) {
+  return window.findChild<FramedAgain*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+void FramedAgain::Check() {
+  const bool framed = !window_.isFullScreen() && HasFrame(window_);
+  if (!framed && waited_.elapsed() < kFrameWaitMs) return;
+  poll_->stop();
+  const std::function<void()> step = std::move(step_);
+  // Gone before the step, so that the step may ask for another.
+  delete this;
+  step();
 }
 
 void MainWindowPlacement::ShowNormal() {

@@ -26,6 +26,7 @@ class TOptionsGeneral : public COptionsPage {
   static constexpr int kSaveThumbnailsId = 1007;
   static constexpr int kAskBeforeMoveId = 1008;
   static constexpr int kApplyOrientationId = 1009;
+  static constexpr int kUseTrashId = 1010;
 
   TOptionsGeneral(SettingsStore& settings, QWidget* parent = nullptr);
 
@@ -45,6 +46,7 @@ class TOptionsGeneral : public COptionsPage {
   QCheckBox* askBeforeDelete_;
   QCheckBox* askBeforeMove_;
   QCheckBox* halftone_;
+  QCheckBox* useTrash_;
   QCheckBox* applyOrientation_;
   QCheckBox* saveThumbnails_;
   COptionsNumberEdit* thumbWidth_;

@@ -5,14 +5,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
 #include "base/error_message.h"
-#include "base/timing.h"
 #include "base/wait_cursor.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_rules.h"
@@ -26,6 +24,7 @@
 #include "list/list_model.h"
 #include "list/list_rules.h"
 #include "list/newsgroup_targets.h"
+#include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
 #include "pictures/thumbnail_files.h"
 #include "pictures/wallpaper.h"
@@ -44,14 +43,6 @@ QString MenuText(const std::string& directory) {
   return QFile::decodeName(QByteArray::fromStdString(directory)).replace(u'&', QStringLiteral("&&"));
 }
 
-// The trashed timing line, once the views have laid out what is left.
-void ReportTrashed(int files, bool trash) {
-  if (!TimingEnabled()) return;
-  QTimer::singleShot(0, [files, trash] {
-    TimingLine("trashed", "files=" + std::to_string(files) + " trash=" + (trash ? "1" : "0"));
-  });
-}
-
 bool SameDirectory(std::string_view a, std::string_view b) {
   if (a.size() > 1 && a.back() == '/') a.remove_suffix(1);
   if (b.size() > 1 && b.back() == '/') b.remove_suffix(1);
@@ -62,46 +53,58 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 
 ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view) {}
 
-void ListFileOperations::DeleteSelected() {
-  if (!Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
-               kStrAskDeleteSelected))
+void ListFileOperations::DeleteSelected(bool permanently) {
+  // Protected pictures are never touched.
+  std::vector<int> positions;
+  for (const int position : view_.SelectedPositions())
+    if (!IsProtected(view_, position)) positions.push_back(position);
+  if (positions.empty()) return;
+  if (permanently) {
+    // Always asked: nothing brings these back.
+    if (!ConfirmPermanentDelete(&view_, static_cast<int>(positions.size()))) return;
+  } else if (!Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
+                      kStrAskDeleteSelected)) {
     return;
-  Catalogue& catalogue = view_.catalogue();
-  const std::vector<int> selected = view_.SelectedPositions();
-  std::vector<int> removed;
-  removed.reserve(selected.size());
-  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-    const int position = *it;
-    if (IsProtected(view_, position)) continue;
-    // A file that vanished meanwhile goes from the list all the same.
-    catalogue.DeleteEntryFile(view_.EntryIndexAt(position));
-    removed.push_back(position);
   }
-  // All the items in one step: one at a time costs a pass over the list for each.
+  const bool toTrash = !permanently && view_.settings().Get(settings::kUseTrash) != 0;
+  std::vector<int> entries;
+  entries.reserve(positions.size());
+  for (const int position : positions) entries.push_back(view_.EntryIndexAt(position));
+  const std::vector<int> deleted = DeletePictureFiles(&view_, view_.catalogue(), entries, toTrash);
+  // The items of the pictures that went, in one step: one at a time costs a pass over the list
+  // for each.
+  std::vector<int> removed;
+  removed.reserve(deleted.size());
+  for (size_t i = 0, next = 0; i < entries.size() && next < deleted.size(); ++i)
+    if (entries[i] == deleted[next]) {
+      removed.push_back(positions[i]);
+      ++next;
+    }
   view_.RemoveItems(removed);
   const int focused = view_.FocusedPosition();
   if (focused >= 0) view_.SelectItem(focused);
   view_.UpdateStatusText();
-  ReportTrashed(static_cast<int>(removed.size()), false);
+  ReportTrashed(static_cast<int>(removed.size()), toTrash);
 }
 
 int ListFileOperations::DeleteEntries(const std::vector<int>& entries) {
-  if (entries.empty() || !Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
-                                  kStrAskDeleteSelected))
-    return 0;
+  // As the list deletes its selection: protected pictures never, the same question, the Trash
+  // when the setting says so.
   Catalogue& catalogue = view_.catalogue();
-  int deleted = 0;
-  for (const int entry : entries) {
-    if (entry < 0 || entry >= catalogue.count()) continue;
-    const ImageEntry& e = catalogue.entry(entry);
-    if (e.isDeleted || e.isProtected) continue;
-    view_.RemoveEntryItem(entry);
-    catalogue.DeleteEntryFile(entry);
-    ++deleted;
-  }
+  std::vector<int> wanted;
+  for (const int entry : entries)
+    if (entry >= 0 && entry < catalogue.count() && !catalogue.entry(entry).isDeleted &&
+        !catalogue.entry(entry).isProtected)
+      wanted.push_back(entry);
+  if (wanted.empty() || !Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
+                                 kStrAskDeleteSelected))
+    return 0;
+  const bool toTrash = view_.settings().Get(settings::kUseTrash) != 0;
+  const std::vector<int> deleted = DeletePictureFiles(&view_, catalogue, wanted, toTrash);
+  for (const int entry : deleted) view_.RemoveEntryItem(entry);
   view_.UpdateStatusText();
-  ReportTrashed(deleted, false);
-  return deleted;
+  ReportTrashed(static_cast<int>(deleted.size()), toTrash);
+  return static_cast<int>(deleted.size());
 }
 
 bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {

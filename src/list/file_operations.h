@@ -19,8 +19,10 @@ class ListFileOperations {
  public:
   explicit ListFileOperations(CPixmereView& view);
 
-  // Deletes the selected pictures and their thumbnails after the question; protected ones stay.
-  void DeleteSelected();
+  // Deletes the selected pictures and their thumbnails after the question, to the Trash when
+  // "Use Trash" is on; permanently, for good after a question of its own that is always asked.
+  // Protected ones stay.
+  void DeleteSelected(bool permanently = false);
   // The same for the pictures of these entries, listed or not (the duplicate search's): how
   // many were deleted, 0 also when the question was declined.
   int DeleteEntries(const std::vector<int>& entries);

@@ -26,6 +26,7 @@ bool ListCommands::Handles(int id) const {
     case kThumbnails:
     case kToggleImageMode:
     case kDelete:
+    case kDeletePermanently:
     case kTagImage:
     case kThisSessionOnly:
     case kSortByName:
@@ -74,6 +75,7 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
       state.enabled = selected > 0;
       break;
     case kDelete:
+    case kDeletePermanently:
       state.enabled = AnySelectedUnprotected();
       break;
     case kSlideshowTagged:
@@ -119,6 +121,9 @@ void ListCommands::Execute(int id) {
       break;
     case kDelete:
       files.DeleteSelected();
+      break;
+    case kDeletePermanently:
+      files.DeleteSelected(true);
       break;
     case kTagImage:
       view_.ToggleItemState(kTagMark);

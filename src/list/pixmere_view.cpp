@@ -292,11 +292,15 @@ int CPixmereView::AddEntry(int entryIndex, bool force) {
   return position;
 }
 
-void CPixmereView::EntryChanged(int entryIndex) {
-  const int position = PositionOfEntry(*this, entryIndex);
-  if (position < 0) return;
-  model_->RowChanged(position);
-  SortBy(settings_.Get(settings::kSortColumn));
+void CPixmereView::EntriesChanged(const std::vector<int>& entryIndices) {
+  bool listed = false;
+  for (const int entryIndex : entryIndices) {
+    const int position = PositionOfEntry(*this, entryIndex);
+    if (position < 0) continue;
+    model_->RowChanged(position);
+    listed = true;
+  }
+  if (listed) SortBy(settings_.Get(settings::kSortColumn));
 }
 
 void CPixmereView::RemoveItem(int position) {

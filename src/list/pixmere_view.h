@@ -55,8 +55,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   // Lists one more entry and sorts again: its position then, or -1 when the filters keep it out
   // (force passes the directory and session filters: a picture asked for, a dropped file).
   int AddEntry(int entryIndex, bool force);
-  // The entry's texts or date changed in the catalogue: its item shows them, in sort order.
-  void EntryChanged(int entryIndex);
+  // The entries' texts or dates changed in the catalogue: their items show them, in sort order.
+  void EntriesChanged(const std::vector<int>& entryIndices);
   // Takes the item out of the list; the catalogue is not touched.
   void RemoveItem(int position);
   // Takes the entry's item out of the list, shown or hidden by the filter.

@@ -1,6 +1,7 @@
 // The AVIF decoder, through libavif (and the AV1 decoder it is built with): the primary picture
 // of the file, converted to 8-bit BGR or BGRA with straight alpha, then shown as the container
-// says: cropped by its clean aperture, rotated, then mirrored, in that order. Any thread; each
+// says: cropped by its clean aperture here, then rotated and mirrored, in that order, by the
+// loader (the turn and the mirror reported as an orientation, which "Apply Orientation" governs). Any thread; each
 // call has its own decoder, limited to one thread of its own.
 //
 // The container is read where libavif asks (its boxes may come in any order): forward by
@@ -8,6 +9,7 @@
 
 #include <avif/avif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -51,9 +53,9 @@ avifResult ReadAt(avifIO* io, uint32_t readFlags, uint64_t offset, size_t size, 
 
 void NoDestroy(avifIO*) {}
 
-// What one pixel costs, counted against the file's budget: the AV1 decoder's planes and libavif's
-// copy of them (two bytes a sample past 8 bits; chroma as subsampled; alpha), the picture, and its
-// turned copy when the container turns it.
+// What one pixel costs, counted against the file's budget: the AV1 decoder's planes (two bytes a
+// sample past 8 bits; chroma as subsampled; alpha), the picture, and its turned copy when the
+// container turns it.
 uint64_t BytesPerPixel(const avifDecoder& decoder) {
   const avifImage& image = *decoder.image;
   const uint64_t sample = image.depth > 8 ? 2 : 1;
@@ -72,10 +74,13 @@ uint64_t BytesPerPixel(const avifDecoder& decoder) {
       break;
   }
   if (decoder.alphaPresent) quarters += 4;
-  const uint64_t planes = 2 * sample * (quarters + 3) / 4;
+  // libavif takes the AV1 decoder's planes without copying them; a quarter more for its own.
+  const uint64_t planes = (sample * quarters * 5 + 15) / 16;
   const uint64_t picture = decoder.alphaPresent ? 4 : 3;
-  const bool turned = image.transformFlags & (AVIF_TRANSFORM_CLAP | AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
-  return planes + picture * (turned ? 2 : 1);
+  const bool turned =
+      image.transformFlags & (AVIF_TRANSFORM_CLAP | AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
+  // One byte more for what the AV1 decoder keeps besides (a 4:4:4 photograph measured 7.2 bytes).
+  return planes + picture * (turned ? 2 : 1) + 1;
 }
 
 // The clean aperture as a rectangle of whole pixels: its size, centred on the picture's centre
@@ -83,7 +88,8 @@ uint64_t BytesPerPixel(const avifDecoder& decoder) {
 // allows (the aperture need only lie inside the picture). False for one that does not.
 bool CropOf(const avifCleanApertureBox& clap, uint32_t width, uint32_t height, avifCropRect& crop) {
   const auto ratio = [](uint32_t n, uint32_t d, bool signedN) {
-    return d == 0 ? -1e18 : (signedN ? static_cast<double>(static_cast<int32_t>(n)) : static_cast<double>(n)) / d;
+    return d == 0 ? -1e18
+                  : (signedN ? static_cast<double>(static_cast<int32_t>(n)) : static_cast<double>(n)) / d;
   };
   const double w = ratio(clap.widthN, clap.widthD, false), h = ratio(clap.heightN, clap.heightD, false);
   const double x = (width - w) / 2 + ratio(clap.horizOffN, clap.horizOffD, true);
@@ -100,37 +106,16 @@ struct DecoderDestroy {
   void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
 };
 
-// A picture of the same depth turned a quarter anticlockwise quarterTurns times, then mirrored
-// (mode 0: top and bottom exchanged; 1: left and right). Only for 24 and 32 bits.
-Picture Oriented(const Picture& in, int quarterTurns, int mirrorMode) {
-  const int bytes = in.bitsPerPixel() / 8;
-  const bool swap = quarterTurns % 2 == 1;
-  const int w = swap ? in.height() : in.width(), h = swap ? in.width() : in.height();
-  Picture out(in.format(), w, h, in.bitsPerPixel());
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      int sx = x, sy = y;  // where the shown pixel comes from, before mirroring
-      if (mirrorMode == 0) sy = h - 1 - y;
-      if (mirrorMode == 1) sx = w - 1 - x;
-      int fx = sx, fy = sy;
-      switch (quarterTurns) {
-        case 1:  // anticlockwise: the shown top row is the source's right column
-          fx = in.width() - 1 - sy, fy = sx;
-          break;
-        case 2:
-          fx = in.width() - 1 - sx, fy = in.height() - 1 - sy;
-          break;
-        case 3:
-          fx = sy, fy = in.height() - 1 - sx;
-          break;
-        default:
-          break;
-      }
-      std::memcpy(out.row(y) + static_cast<size_t>(x) * bytes, in.row(fy) + static_cast<size_t>(fx) * bytes,
-                  static_cast<size_t>(bytes));
-    }
-  }
-  return out;
+// The container's turn (irot: quarter turns anticlockwise) and then mirror (imir mode 0: top and
+// bottom exchanged; 1: left and right; -1: none) as the one EXIF orientation that does the same,
+// for the loader to apply as it does every format's.
+int OrientationOf(int quarterTurns, int mirrorMode) {
+  static constexpr int kOrientations[3][4] = {
+      {1, 8, 3, 6},  // turned only
+      {4, 5, 2, 7},  // then top and bottom exchanged
+      {2, 7, 4, 5},  // then left and right exchanged
+  };
+  return kOrientations[std::clamp(mirrorMode, -1, 1) + 1][quarterTurns & 3];
 }
 
 }  // namespace
@@ -151,7 +136,8 @@ bool DecodeAvif(ByteSource& source, Picture& picture) {
   decoder->strictFlags = AVIF_STRICT_DISABLED;
   const uint64_t budget = DecodeBudget(source.size());
   // No picture is smaller than 4 bytes a pixel with its planes, whatever the file says.
-  decoder->imageSizeLimit = static_cast<uint32_t>(std::min<uint64_t>(budget / 4, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
+  decoder->imageSizeLimit =
+      static_cast<uint32_t>(std::min<uint64_t>(budget / 4, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
   avifDecoderSetIO(decoder.get(), &io.io);
   if (avifDecoderParse(decoder.get()) != AVIF_RESULT_OK) return false;
   const avifImage* header = decoder->image;
@@ -181,14 +167,14 @@ bool DecodeAvif(ByteSource& source, Picture& picture) {
                       decoded.bitsPerPixel());
       const size_t bytes = static_cast<size_t>(decoded.bitsPerPixel() / 8);
       for (uint32_t y = 0; y < crop.height; ++y)
-        std::memcpy(cropped.row(static_cast<int>(y)), decoded.row(static_cast<int>(crop.y + y)) + crop.x * bytes,
-                    crop.width * bytes);
+        std::memcpy(cropped.row(static_cast<int>(y)),
+                    decoded.row(static_cast<int>(crop.y + y)) + crop.x * bytes, crop.width * bytes);
       decoded = std::move(cropped);
     }
   }
   const int turns = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle % 4 : 0;
   const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? image->imir.mode : -1;
-  if (turns != 0 || mirror >= 0) decoded = Oriented(decoded, turns, mirror);
+  decoded.setOrientation(OrientationOf(turns, mirror));
   decoded.DropOpaqueAlpha();
   picture = std::move(decoded);
   return true;

@@ -4,8 +4,8 @@
 // context.
 //
 // The CRCs of the header and the image data are checked (a damaged one fails the picture, as a
-// damaged critical chunk must); a picture its file cannot justify is refused before anything is allocated; ancillary
-// chunks (text, profiles) may take no more than a few megabytes.
+// damaged critical chunk must); a picture its file cannot justify is refused before anything is allocated;
+// ancillary chunks (text, profiles) may take no more than a few megabytes.
 
 #include <spng.h>
 
@@ -49,9 +49,12 @@ bool DecodePng(ByteSource& source, Picture& picture) {
   if (!context) return false;
   spng_ctx* png = context.get();
   ByteReader reader(source);
-  const size_t fileSize = static_cast<size_t>(std::min<uint64_t>(source.size(), SIZE_MAX));
+  // No chunk is longer than the file, and the chunks libspng keeps (text, profiles, inflated ones
+  // too) take no more than the file or a few megabytes. libspng wants the second no smaller than
+  // the first.
+  const size_t chunkLimit = static_cast<size_t>(std::min<uint64_t>(source.size(), INT32_MAX));
   if (spng_set_png_stream(png, ReadInput, &reader) != 0 ||
-      spng_set_chunk_limits(png, fileSize, kAncillaryLimit) != 0)
+      spng_set_chunk_limits(png, chunkLimit, std::max(chunkLimit, kAncillaryLimit)) != 0)
     return false;
 
   spng_ihdr header{};

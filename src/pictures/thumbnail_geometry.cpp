@@ -31,7 +31,8 @@ void PutColour(uint8_t* out, const std::vector<ColourEntry>& table, unsigned ind
 // A pixel with straight alpha over the one below it.
 void Over(const uint8_t* bgra, uint8_t* below) {
   const unsigned a = bgra[3];
-  for (int i = 0; i < 3; ++i) below[i] = static_cast<uint8_t>((bgra[i] * a + below[i] * (255 - a) + 127) / 255);
+  for (int i = 0; i < 3; ++i)
+    below[i] = static_cast<uint8_t>((bgra[i] * a + below[i] * (255 - a) + 127) / 255);
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ std::unique_ptr<Animation> OpenAnimation(std::unique_ptr<ByteSource> file, Colou
     auto reader = std::make_unique<GifFrameReader>();
     GifFrame first;
     if (!reader->Open(*file) || !reader->NextFrame(first)) return nullptr;
+    // Most GIFs are still: a look for a second image (passing over the first one's data without
+    // decoding it) spares them a canvas and a second decode.
+    GifFrame second;
+    if (!reader->NextFrame(second) || !reader->Restart() || !reader->NextFrame(first)) return nullptr;
     // The canvas is a picture like any decoded one, within what the file justifies.
     const uint64_t canvasBytes =
         Picture::StrideFor(reader->screenWidth(), 24) * uint64_t(reader->screenHeight());

@@ -153,7 +153,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void SpawnWindow();
 
   // ---- Removal (image_view_removal.cpp) ----
-  void DeleteShown();
+  // To the Trash when "Use Trash" is on; permanently, for good after its own question.
+  void DeleteShown(bool permanently);
   void MoveShown(bool browse);
   // The picture at old has left the list: show the one at next, or end image mode.
   void ShowAfterRemoval(int old, int next);

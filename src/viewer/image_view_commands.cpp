@@ -50,6 +50,7 @@ bool CImageView::Handles(int id) const {
     case kReduce:
     case kHalftone:
     case kDelete:
+    case kDeletePermanently:
     case kMoveButton:
     case kMove:
     case kSetWallpaper:
@@ -84,7 +85,8 @@ void CImageView::UpdateState(int id, CommandState& state) const {
       state.checkable = true;
       state.checked = picture_ && picture_->halftone();
       break;
-    case kDelete: {
+    case kDelete:
+    case kDeletePermanently: {
       const int entry = catalogue().FindByPath(currentPath_);
       state.enabled = entry >= 0 && !catalogue().entry(entry).isProtected;
       break;
@@ -128,7 +130,10 @@ void CImageView::Execute(int id) {
       Repaint();
       break;
     case kDelete:
-      DeleteShown();
+      DeleteShown(false);
+      break;
+    case kDeletePermanently:
+      DeleteShown(true);
       break;
     case kMoveButton:
       MoveShown(false);

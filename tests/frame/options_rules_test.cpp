@@ -102,7 +102,7 @@ TEST_F(OptionsSettings, FreshSystemShowsTheDefaults) {
   EXPECT_EQ(s.frameSeconds, 5);
 }
 
-TEST_F(OptionsSettings, GeneralWritesAllTenWithAutoDisplayNegated) {
+TEST_F(OptionsSettings, GeneralWritesAllElevenWithAutoDisplayNegated) {
   GeneralOptions g = LoadGeneralOptions(*store_);
   g.autoDisplay = 0;
   g.thumbWidth = 80;
@@ -110,7 +110,8 @@ TEST_F(OptionsSettings, GeneralWritesAllTenWithAutoDisplayNegated) {
   for (const IntSetting* key :
        {&settings::kExternalViewer, &settings::kFullPath, &settings::kThumbWidth, &settings::kThumbHeight,
         &settings::kAskBeforeDelete, &settings::kAskBeforeMove, &settings::kHalftone,
-        &settings::kNoAutoDisplay, &settings::kSaveThumbnails, &settings::kApplyOrientation})
+        &settings::kNoAutoDisplay, &settings::kSaveThumbnails, &settings::kApplyOrientation,
+        &settings::kUseTrash})
     EXPECT_TRUE(Stored(*key)) << key->name;
   EXPECT_EQ(store_->Get(settings::kNoAutoDisplay), 1);
   EXPECT_EQ(store_->Get(settings::kThumbWidth), 80);

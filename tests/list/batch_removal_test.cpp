@@ -115,7 +115,7 @@ class BatchRemovalTest : public QObject {
     // Once the views have laid out what is left.
     QTRY_VERIFY_WITH_TIMEOUT(!timing.lines().filter(QStringLiteral("trashed ")).isEmpty(), 5000);
     const QString trashed = timing.lines().filter(QStringLiteral("trashed ")).first();
-    QVERIFY2(trashed.endsWith(QStringLiteral(" files=3000 trash=0")), qPrintable(trashed));
+    QVERIFY2(trashed.endsWith(QStringLiteral(" files=3000 trash=1")), qPrintable(trashed));
     QCOMPARE(home.list().ItemCount(), 0);
     QCOMPARE(home.list().fileCount(), 0);
     QVERIFY(testing::NamesIn(home.dir()).empty());

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "commands/command_ids.h"
 #include "list_test_support.h"
@@ -150,6 +152,7 @@ class DuplicatesWindowTest : public QObject {
 
   void theDirectoryIsSearchedAndTheSmallerCopiesDeleted() {
     ListHome home;
+    std::filesystem::remove_all(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash");
     WritePattern(home / "big.jpg", 2, 320, 240);
     WritePattern(home / "small.jpg", 2, 160, 120);
     ::link((home / "big.jpg").c_str(), (home / "copy.jpg").c_str());
@@ -195,6 +198,8 @@ class DuplicatesWindowTest : public QObject {
       QVERIFY(answers.done());
     }
     QVERIFY(!Exists(home / "small.jpg"));
+    // To the Trash, as the list deletes with "Use Trash" on.
+    QVERIFY(Exists(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/small.jpg"));
     QVERIFY(Exists(home / "big.jpg") && Exists(home / "copy.jpg"));
     QCOMPARE(home.Labels(), (QStringList{"big.jpg", "copy.jpg", "other.jpg"}));
     QCOMPARE(Names(window).size(), 1);

@@ -1,9 +1,8 @@
 // The AVIF decoder: the av1-avif suite as its README tables it (the size as shown after crop,
 // rotation and mirror, and closeness to the reference), pictures libavif makes, and the bounds.
 
-#include <gtest/gtest.h>
-
 #include <avif/avif.h>
+#include <gtest/gtest.h>
 
 #include "format_test_support.h"
 #include "gifbmp_test_helpers.h"
@@ -56,12 +55,24 @@ TEST(AvifSuite, EveryFileShowsAtItsSizeAndLooksLikeItsReference) {
     ASSERT_TRUE(test::ReadPng((Corpora() / "av1-avif" / c.reference).string(), reference));
     EXPECT_GE(test::Psnr(*picture, reference), 30.0);
   }
+  // General/"Apply Orientation" 0: the container's turn and mirror are left undone (its crop is not
+  // an orientation and stays).
+  DecodeRequest asStored;
+  asStored.applyOrientation = false;
+  for (const auto& [file, width, height] : {std::tuple{"Link-U/kimono.rotate90.avif", 1024, 722},
+                                            {"Link-U/kimono.mirror-vertical.rotate270.crop.avif", 330, 385}}) {
+    const auto stored = LoadPicture((Corpora() / "av1-avif" / file).string(), nullptr, asStored);
+    ASSERT_TRUE(stored) << file;
+    EXPECT_EQ(stored->width(), width) << file;
+    EXPECT_EQ(stored->height(), height) << file;
+  }
   // Text transparent over an opaque background.
   const std::unique_ptr<Picture> alpha =
       LoadPicture((Corpora() / "av1-avif" / "Microsoft/bbb_alpha_inverted.avif").string(), nullptr);
   ASSERT_TRUE(alpha);
   EXPECT_TRUE(alpha->hasAlpha());
-  EXPECT_FALSE(LoadPicture((Corpora() / "av1-avif" / "derived-broken/kimono_truncated_half.avif").string(), nullptr));
+  EXPECT_FALSE(
+      LoadPicture((Corpora() / "av1-avif" / "derived-broken/kimono_truncated_half.avif").string(), nullptr));
   // Undefined by the format: either shown or refused, never a crash.
   LoadPicture((Corpora() / "av1-avif" / "Apple/truncated_elementary_stream.avif").string(), nullptr);
 }

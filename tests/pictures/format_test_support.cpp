@@ -31,7 +31,8 @@ constexpr std::array<uint32_t, 64> kRounds = {
 void Block(std::array<uint32_t, 8>& h, const uint8_t* p) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i)
-    w[i] = uint32_t{p[4 * i]} << 24 | uint32_t{p[4 * i + 1]} << 16 | uint32_t{p[4 * i + 2]} << 8 | p[4 * i + 3];
+    w[i] =
+        uint32_t{p[4 * i]} << 24 | uint32_t{p[4 * i + 1]} << 16 | uint32_t{p[4 * i + 2]} << 8 | p[4 * i + 3];
   for (int i = 16; i < 64; ++i) {
     const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
     const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -39,7 +40,8 @@ void Block(std::array<uint32_t, 8>& h, const uint8_t* p) {
   }
   uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
   for (int i = 0; i < 64; ++i) {
-    const uint32_t t1 = k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRounds[i] + w[i];
+    const uint32_t t1 =
+        k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRounds[i] + w[i];
     const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
     k = g;
     g = f;
@@ -69,7 +71,8 @@ std::vector<uint8_t> RgbaOf(const Picture& picture) {
         const int bits = picture.bitsPerPixel();
         const int bit = x * bits;
         const size_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
-        const ColourEntry c = index < picture.colourTable().size() ? picture.colourTable()[index] : ColourEntry{};
+        const ColourEntry c =
+            index < picture.colourTable().size() ? picture.colourTable()[index] : ColourEntry{};
         rgba.insert(rgba.end(), {c.red, c.green, c.blue, 255});
       }
     }
@@ -119,7 +122,8 @@ std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>
   image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   std::vector<uint8_t> samples;
   for (size_t i = 0; i < rgba.size(); i += 4)
-    samples.insert(samples.end(), rgba.begin() + static_cast<long>(i), rgba.begin() + static_cast<long>(i + (alpha ? 4 : 3)));
+    samples.insert(samples.end(), rgba.begin() + static_cast<long>(i),
+                   rgba.begin() + static_cast<long>(i + (alpha ? 4 : 3)));
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&image, nullptr, &size, 0, samples.data(), 0, nullptr))
     throw std::runtime_error("libpng cannot size the PNG");

@@ -150,7 +150,9 @@ std::vector<uint8_t> PaddedWithComment(const std::vector<uint8_t>& jpeg, size_t 
 }
 
 std::vector<uint8_t> JpegBomb(bool progressive) {
-  return WithFrameSize(FlatEightByEight(3, progressive ? JpegFixture::Progression::Simple : JpegFixture::Progression::None), 16384, 16384);
+  return WithFrameSize(
+      FlatEightByEight(3, progressive ? JpegFixture::Progression::Simple : JpegFixture::Progression::None),
+      16384, 16384);
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -36,12 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"x.THU", PictureType::Jpeg}, TypeCase{"a.GiF", PictureType::Gif},
                     TypeCase{"pic.bmp", PictureType::Bmp}, TypeCase{"BMP", PictureType::Bmp},
                     TypeCase{"shot.PNG", PictureType::Png}, TypeCase{"shotpng", PictureType::Png},
-                    TypeCase{"a.WebP", PictureType::Webp},
-                    TypeCase{"b.avif", PictureType::Avif},
-                    TypeCase{"c.JXL", PictureType::Jxl},
-                    TypeCase{"image.jpe", PictureType::None}, TypeCase{"image.tif", PictureType::None},
-                    TypeCase{"photo.jpg.txt", PictureType::None}, TypeCase{"pg", PictureType::None},
-                    TypeCase{"", PictureType::None}));
+                    TypeCase{"a.WebP", PictureType::Webp}, TypeCase{"b.avif", PictureType::Avif},
+                    TypeCase{"c.JXL", PictureType::Jxl}, TypeCase{"image.jpe", PictureType::None},
+                    TypeCase{"image.tif", PictureType::None}, TypeCase{"photo.jpg.txt", PictureType::None},
+                    TypeCase{"pg", PictureType::None}, TypeCase{"", PictureType::None}));
 
 // A 2 x 1 GIF87a: white, black.
 const std::vector<uint8_t> kGif = {'G', 'I', 'F', '8', '7', 'a', 2,   0,    1,    0, 0x80, 0,

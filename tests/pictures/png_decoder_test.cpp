@@ -55,7 +55,8 @@ TEST(PngSuite, EveryFileGivesItsReferenceOrIsRefused) {
     std::getline(fields, size, '\t');
     std::getline(fields, digest, '\t');
     SCOPED_TRACE(name);
-    const std::unique_ptr<Picture> picture = LoadPicture((Corpora() / "pngsuite" / "png" / name).string(), nullptr);
+    const std::unique_ptr<Picture> picture =
+        LoadPicture((Corpora() / "pngsuite" / "png" / name).string(), nullptr);
     if (must != "valid") {
       EXPECT_FALSE(picture);
       ++refused;
@@ -124,12 +125,29 @@ TEST(PngDecoder, OpaquePicturesTakeThreeBytesAndTransparentOnesKeepTheirAlpha) {
   }
 }
 
+// A file of more than a few megabytes (a large photograph) loads: the limits on chunks follow the
+// file's size.
+TEST(PngDecoder, ALargeFileLoads) {
+  const int w = 2000, h = 1600;
+  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+  uint32_t state = 12345;
+  for (uint8_t& byte : rgba) byte = static_cast<uint8_t>((state = state * 1103515245 + 12345) >> 24);
+  const std::string dir = test::MakeTempDirectory();
+  const std::vector<uint8_t> png = test::EncodePng(w, h, rgba, false);
+  ASSERT_GT(png.size(), 9u << 20);
+  test::WriteBytes(dir + "noise.png", png);
+  const std::unique_ptr<Picture> picture = LoadPicture(dir + "noise.png", nullptr);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width(), w);
+  EXPECT_EQ(picture->bitsPerPixel(), 24);
+}
+
 // A thumbnail shows a transparent picture over the box's white.
 TEST(PngDecoder, AThumbnailComposesTransparencyOverWhite) {
   const std::string dir = test::MakeTempDirectory();
   std::vector<uint8_t> rgba;
   for (int i = 0; i < 64 * 64; ++i) rgba.insert(rgba.end(), {0, 0, 255, 0});  // wholly transparent blue
-  for (int i = 0; i < 64 * 32; ++i) rgba[4 * i + 3] = 128;                     // the top half half-covered
+  for (int i = 0; i < 64 * 32; ++i) rgba[4 * i + 3] = 128;                    // the top half half-covered
   test::WriteBytes(dir + "ghost.png", test::EncodePng(64, 64, rgba, true));
   ASSERT_TRUE(ThumbnailCache().RenderThumbnailFile(dir + "ghost.png", dir + "ghost.png.thu", 64, 64));
   const std::unique_ptr<Picture> thumb = LoadPicture(dir + "ghost.png.thu", nullptr);

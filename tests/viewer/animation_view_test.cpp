@@ -78,6 +78,8 @@ class AnimationViewTest : public QObject {
     home.ViewKey(Qt::Key_Space);
     QCOMPARE(view->currentPath(), home / "b.jpg");
     QVERIFY(!view->animation());
+    // (The worker may be decoding the GIF ahead, under a lock of its own, for a moment.)
+    home.Settle();
     QVERIFY(FileIsFree(gif));
 
     // Back in the list, the grid's thumbnail is the first frame.
@@ -144,6 +146,7 @@ class AnimationViewTest : public QObject {
     home.clock.Tick();
     QCOMPARE(view->currentPosition(), 1);
     QVERIFY(!view->animation());
+    home.Settle();
     QVERIFY(FileIsFree(gif));
   }
 
@@ -164,6 +167,7 @@ class AnimationViewTest : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(Colour(spawned->grab().toImage().pixelColor(20, 15)), colour, kWait);
     spawned->close();
     QVERIFY(!spawned->animation());
+    home.Settle();
     QVERIFY(FileIsFree(gif));
   }
 };
