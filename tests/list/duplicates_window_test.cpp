@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -163,6 +164,12 @@ class DuplicatesWindowTest : public QObject {
                          Line(home / "other.jpg", "Tiles", "alt.binaries.pictures.art")});
     home.settings().Set(settings::kSortColumn, 0);
     home.Start();
+    // The Pixmere menu offers it, and Mark All as Seen, below the Refresh.
+    QStringList pixmere;
+    for (QAction* item : home.frame().menuBar()->actions().at(0)->menu()->actions()) pixmere << item->text();
+    QCOMPARE(pixmere.mid(0, 3),
+             (QStringList{"&Refresh Image List\tF5", "Find &Duplicates...", "&Mark All as Seen"}));
+    QVERIFY(home.Enabled(cmd::kFindDuplicates));
     TimingLines timing;
     CDuplicatesWindow* window = OpenSearch(home);
     QVERIFY(window);
