@@ -9,6 +9,10 @@
 namespace pixmere {
 namespace {
 
+// Beyond this many blocks (a loose strictness) a block holds too few bits to sort the pictures
+// apart, and comparing every pair costs less.
+constexpr int kMostBlocks = 10;
+
 class Joined {
  public:
   explicit Joined(size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), size_t{0}); }
@@ -42,11 +46,36 @@ std::vector<std::vector<int>> DuplicateGroups(const std::vector<HashedPicture>& 
     const auto [it, fresh] = firstCopy.emplace(std::make_pair(pictures[i].bytes, *pictures[i].content), i);
     if (!fresh) joined.Join(it->second, i);
   }
-  // The same picture made again: every pair is compared, which a few hundred thousand pairs per
-  // millisecond allow for the tens of thousands a search meets.
-  for (size_t i = 0; i < count; ++i)
-    for (size_t j = i + 1; j < count; ++j)
-      if (std::popcount(pictures[i].perceptual ^ pictures[j].perceptual) <= maxDistance) joined.Join(i, j);
+  // The same picture made again.
+  if (maxDistance + 1 > kMostBlocks) {
+    // Loose: every pair is compared.
+    for (size_t i = 0; i < count; ++i)
+      for (size_t j = i + 1; j < count; ++j)
+        if (std::popcount(pictures[i].perceptual ^ pictures[j].perceptual) <= maxDistance) joined.Join(i, j);
+  } else if (maxDistance >= 0) {
+    // Two hashes within maxDistance bits agree wholly on at least one of maxDistance + 1 blocks of
+    // their bits: only pictures that share a block's value are compared.
+    const int blocks = maxDistance + 1;
+    std::vector<std::pair<uint64_t, size_t>> keys(count);
+    for (int block = 0; block < blocks; ++block) {
+      const int from = block * 64 / blocks, to = (block + 1) * 64 / blocks;
+      const uint64_t mask = (to - from == 64 ? ~uint64_t{0} : ((uint64_t{1} << (to - from)) - 1)) << from;
+      for (size_t i = 0; i < count; ++i) keys[i] = {pictures[i].perceptual & mask, i};
+      std::sort(keys.begin(), keys.end());
+      for (size_t start = 0; start < count;) {
+        size_t end = start + 1;
+        while (end < count && keys[end].first == keys[start].first) ++end;
+        for (size_t a = start; a < end; ++a)
+          for (size_t b = a + 1; b < end; ++b) {
+            const size_t i = keys[a].second, j = keys[b].second;
+            if (joined.Root(i) == joined.Root(j)) continue;
+            if (std::popcount(pictures[i].perceptual ^ pictures[j].perceptual) <= maxDistance)
+              joined.Join(i, j);
+          }
+        start = end;
+      }
+    }
+  }
 
   std::map<size_t, std::vector<int>> byRoot;
   for (size_t i = 0; i < count; ++i) byRoot[joined.Root(i)].push_back(static_cast<int>(i));

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -147,6 +149,47 @@ TEST(DuplicateGroups, ExactCopiesAndNearHashesLargestFirst) {
   EXPECT_TRUE(SmallerCopies({7}).empty());
   // At distance 0 only the exact copies stay together.
   EXPECT_EQ(DuplicateGroups(pictures, 0).size(), 1u);
+}
+
+TEST(DuplicateGroups, TheSameGroupsAsComparingEveryPairAtEveryStrictness) {
+  // Hashes in families: each a few bits away from its family's, so that groups form at every
+  // distance; the groups must be those of comparing every pair.
+  std::mt19937_64 random(7);
+  std::vector<HashedPicture> pictures;
+  for (int family = 0; family < 60; ++family) {
+    const uint64_t base = random();
+    for (int member = 0; member < 5; ++member) {
+      uint64_t hash = base;
+      for (int flip = static_cast<int>(random() % 12); flip > 0; --flip)
+        hash ^= uint64_t{1} << (random() % 64);
+      pictures.push_back({static_cast<int>(pictures.size()), 1, 1, 1, hash, std::nullopt});
+    }
+  }
+  for (int strictness = kMinStrictness; strictness <= kMaxStrictness; ++strictness) {
+    const int distance = MaxDistanceFor(strictness);
+    // Every pair, joined by hand.
+    std::vector<int> root(pictures.size());
+    std::iota(root.begin(), root.end(), 0);
+    const auto find = [&](int i) {
+      while (root[static_cast<size_t>(i)] != i) i = root[static_cast<size_t>(i)];
+      return i;
+    };
+    for (size_t i = 0; i < pictures.size(); ++i)
+      for (size_t j = i + 1; j < pictures.size(); ++j)
+        if (HashDistance(pictures[i].perceptual, pictures[j].perceptual) <= distance) {
+          const int a = find(static_cast<int>(i)), b = find(static_cast<int>(j));
+          root[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+        }
+    std::map<int, std::vector<int>> expected;
+    for (size_t i = 0; i < pictures.size(); ++i)
+      expected[find(static_cast<int>(i))].push_back(static_cast<int>(i));
+    std::vector<std::vector<int>> wanted;
+    for (auto& [r, members] : expected)
+      if (members.size() > 1) wanted.push_back(members);
+    std::vector<std::vector<int>> got = DuplicateGroups(pictures, distance);
+    for (auto& group : got) std::sort(group.begin(), group.end());
+    EXPECT_EQ(got, wanted) << "strictness " << strictness;
+  }
 }
 
 TEST(HashCache, KeptByPathSizeAndTimeAndRebuiltWhenDamaged) {
