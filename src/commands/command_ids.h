@@ -49,6 +49,7 @@ inline constexpr int kShowFabrivex = 32823;
 inline constexpr int kProtect = 32824;
 inline constexpr int kChooseDirectory = 32825;
 inline constexpr int kMove = 32827;
+inline constexpr int kUndo = 32850;
 inline constexpr int kDeletePermanently = 32854;
 // Commands beyond the original menus.
 inline constexpr int kFindDuplicates = 32855;

@@ -23,6 +23,7 @@ const std::vector<MenuEntry>& MainMenu() {
            {},
            {"E&xit", kExit, {}},
        }},
+      {"&Edit", 0, {{"&Undo\tCtrl+Z", kUndo, {}}}},
       {"&View",
        0,
        {
@@ -100,6 +101,7 @@ const std::vector<Accelerator>& Accelerators() {
       {"Ctrl+O", kChooseDirectory},
       {"Ctrl+Shift+O", kOptions},
       {"Ctrl+W", kSpawnWindow},
+      {"Ctrl+Z", kUndo},
       {"Ctrl+X", kExit},
       {"T", kTagImage},
       {"N", kNextNewPicture},

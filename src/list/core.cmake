@@ -11,4 +11,5 @@ target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/list_status.cpp
   ${CMAKE_CURRENT_LIST_DIR}/new_pictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/newsgroup_targets.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/thumbnail_queue.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/thumbnail_queue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/undo_history.cpp)

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
@@ -51,7 +52,7 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view) {}
+ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view), undo_(view) {}
 
 void ListFileOperations::DeleteSelected(bool permanently) {
   // Protected pictures are never touched.
@@ -70,7 +71,11 @@ void ListFileOperations::DeleteSelected(bool permanently) {
   std::vector<int> entries;
   entries.reserve(positions.size());
   for (const int position : positions) entries.push_back(view_.EntryIndexAt(position));
-  const std::vector<int> deleted = DeletePictureFiles(&view_, view_.catalogue(), entries, toTrash);
+  std::vector<std::string> trashed;
+  const std::vector<int> deleted = DeletePictureFiles(&view_, view_.catalogue(), entries, toTrash, &trashed);
+  // A picture deleted for good cannot come back: nothing before it can be taken back in order.
+  if (std::find(trashed.begin(), trashed.end(), std::string()) != trashed.end()) undo_.Forget();
+  if (toTrash) undo_.RecordDelete(deleted, trashed);
   // The items of the pictures that went, in one step: one at a time costs a pass over the list
   // for each.
   std::vector<int> removed;
@@ -100,7 +105,11 @@ int ListFileOperations::DeleteEntries(const std::vector<int>& entries) {
                                  kStrAskDeleteSelected))
     return 0;
   const bool toTrash = view_.settings().Get(settings::kUseTrash) != 0;
-  const std::vector<int> deleted = DeletePictureFiles(&view_, catalogue, wanted, toTrash);
+  std::vector<std::string> trashed;
+  const std::vector<int> deleted = DeletePictureFiles(&view_, catalogue, wanted, toTrash, &trashed);
+  // Undone as any delete to the Trash; one for good ends what could be taken back.
+  if (std::find(trashed.begin(), trashed.end(), std::string()) != trashed.end()) undo_.Forget();
+  if (toTrash) undo_.RecordDelete(deleted, trashed);
   for (const int entry : deleted) view_.RemoveEntryItem(entry);
   view_.UpdateStatusText();
   ReportTrashed(static_cast<int>(deleted.size()), toTrash);
@@ -111,7 +120,9 @@ bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
   Catalogue& catalogue = view_.catalogue();
   ImageEntry& entry = catalogue.entry(entryIndex);
   const std::string old = entry.path;
+  const ImageEntry before = entry;
   if (MoveFileWithThumbnail(old, path) != 0) return false;
+  if (recording_) recording_->push_back({before, path});
   entry.path = path;
   entry.isScanned = false;
   // The old path is free for a new file, the new one known: a scan must not add it twice.
@@ -134,6 +145,10 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   if (SameDirectory(directory, view_.currentDirectory())) return 0;
   if (!Confirm(&view_, view_.settings(), settings::kAskBeforeMove, kStrConfirmMove, kStrAskMove)) return 1;
   bool failed = false;
+  UndoStep step;
+  step.kind = UndoStep::Kind::Move;
+  step.directory = directory;
+  recording_ = &step.pictures;
   if (position == -1) {
     const std::vector<int> selected = view_.SelectedPositions();
     std::vector<int> moved;
@@ -148,6 +163,8 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   } else {
     MoveOnePicture(directory, position, failed);
   }
+  recording_ = nullptr;
+  undo_.Record(std::move(step));
   // The count of files shown is right at once, not only at the next rebuild.
   view_.UpdateStatusText();
   if (failed) ShowErrorMessage(kStrSomeNotMoved);
@@ -176,6 +193,10 @@ int ListFileOperations::MoveByNewsgroup(const std::vector<GroupTarget>& targets,
   if (question.exec() != QMessageBox::Yes) return 1;
   bool failed = false;
   std::vector<int> moved;
+  // One step to undo, whatever the folders.
+  UndoStep step;
+  step.kind = UndoStep::Kind::Move;
+  recording_ = &step.pictures;
   for (const int at : PositionsToMove(position)) {
     const std::string& group = view_.catalogue().entry(view_.EntryIndexAt(at)).newsgroup;
     const auto target = std::find_if(targets.begin(), targets.end(),
@@ -186,6 +207,8 @@ int ListFileOperations::MoveByNewsgroup(const std::vector<GroupTarget>& targets,
     else
       failed = true;
   }
+  recording_ = nullptr;
+  undo_.Record(std::move(step));
   // The items in one step, as any move of several takes them out.
   view_.RemoveItems(moved);
   view_.UpdateStatusText();
@@ -276,7 +299,13 @@ void ListFileOperations::RenameFromLabel(int position, const QString& text) {
   const std::optional<std::string> typed = EditedLabelBytes(ItemLabel(old, fullPath), text);
   const RenamePlan plan = typed ? PlanRename(old, *typed, fullPath) : RenamePlan{};
   if (plan.kind == RenamePlan::Kind::Unchanged) return;
-  if (plan.kind == RenamePlan::Kind::Refused || !MoveEntry(entry, plan.path)) {
+  UndoStep step;
+  step.kind = UndoStep::Kind::Rename;
+  recording_ = &step.pictures;
+  const bool moved = plan.kind == RenamePlan::Kind::Move && MoveEntry(entry, plan.path);
+  recording_ = nullptr;
+  undo_.Record(std::move(step));
+  if (!moved) {
     ShowErrorMessage(kStrMoveFailed);
     view_.model()->RowChanged(position);  // the label shows the old name again
     return;
@@ -295,6 +324,7 @@ void ListFileOperations::EditProperties() {
   // A path typed without its folder is taken from the picture's own folder, not from wherever
   // the program was started.
   const RenamePlan plan = PlanRename(old, edited.path, true);
+  const ImageEntry before = view_.catalogue().entry(entryIndex);
   if (plan.kind == RenamePlan::Kind::Refused ||
       (plan.kind == RenamePlan::Kind::Move && !MoveEntry(entryIndex, plan.path))) {
     // The edited texts go too: the dialog's changes are one change.
@@ -306,6 +336,10 @@ void ListFileOperations::EditProperties() {
   entry.subject = edited.subject;
   entry.isScanned = false;
   view_.document().CatalogueChanged();
+  UndoStep step;
+  step.kind = UndoStep::Kind::Properties;
+  step.pictures.push_back({before, entry.path});
+  undo_.Record(std::move(step));
   DropIfElsewhere(position);
 }
 

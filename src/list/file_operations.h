@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "list/list_undo.h"
+
 // The picture list's operations on files: delete, move (to a recent target or a chosen folder),
 // rename in place, the properties dialog and the wallpaper. A position of -1 stands for every
 // selected item; the image view passes the position of its picture. Each keeps the catalogue in
@@ -41,6 +43,8 @@ class ListFileOperations {
   void EditProperties();
   // The selected picture becomes the desktop's wallpaper.
   void SetWallpaper();
+  // What the Undo command takes back.
+  ListUndo& undo() { return undo_; }
 
  private:
   // Moves the entry's picture to path and gives the entry its new path: false (nothing changed)
@@ -57,6 +61,9 @@ class ListFileOperations {
   int MoveByNewsgroup(const std::vector<GroupTarget>& targets, int position);
 
   CPixmereView& view_;
+  ListUndo undo_;
+  // The moves of the step being made, for Undo (none outside one).
+  std::vector<UndoStep::Picture>* recording_ = nullptr;
 };
 
 }  // namespace pixmere

@@ -88,6 +88,7 @@ constexpr Entry kStrings[] = {
     {32824, "Protect image from deletion\nProtect"},
     {32825, "Choose a directory to view"},
     {32827, "Move the selected image(s) to a different directory\nMove"},
+    {32850, "Take back the last delete, move, rename or properties change\nUndo"},
     {32854, "Delete the selected image(s) for good, without the Trash\nDelete Permanently"},
     {32855, "Find the images that are the same as others, copied or posted again\nFind Duplicates"},
     {32856, "Show the next image not seen yet\nNext New Image (N)"},

@@ -211,6 +211,10 @@ class DuplicatesWindowTest : public QObject {
     QCOMPARE(home.Labels(), (QStringList{"big.jpg", "copy.jpg", "other.jpg"}));
     QCOMPARE(Names(window).size(), 1);
     QCOMPARE(Names(window)[0].size(), 2);
+    // Taken back as any delete to the Trash.
+    QVERIFY(home.Run(cmd::kUndo));
+    QVERIFY(Exists(home / "small.jpg"));
+    QCOMPARE(home.Labels(), (QStringList{"big.jpg", "copy.jpg", "other.jpg", "small.jpg"}));
 
     // The fingerprints are the program directory's, never the catalogue's.
     QVERIFY(Exists(home.programDirectory() + HashCache::kFileName));

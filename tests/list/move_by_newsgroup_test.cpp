@@ -162,6 +162,12 @@ class MoveByNewsgroupTest : public QObject {
     QVERIFY(Exists(dogs + "/dog.jpg"));
     QCOMPARE(home.Labels(), QStringList{"bird.jpg"});
     QVERIFY(home.frame().statusText().startsWith("1 Files"));
+
+    // One Undo brings both back from their folders.
+    QVERIFY(home.Run(cmd::kUndo));
+    QVERIFY(Exists(home / "cat.jpg") && Exists(home / "dog.jpg"));
+    QVERIFY(!Exists(cats + "/cat.jpg") && !Exists(dogs + "/dog.jpg"));
+    QCOMPARE(home.Labels().size(), 3);
   }
 };
 
