@@ -15,6 +15,7 @@
 namespace pixmere {
 
 class CPixmereView;
+struct GroupTarget;
 
 class ListFileOperations {
  public:
@@ -35,6 +36,9 @@ class ListFileOperations {
   // permanently (Shift+Delete) a question of its own, always asked, and the selection deleted for
   // good. Protected ones stay.
   void DeleteSelected(bool permanently = false);
+  // The same for the pictures of these entries, listed or not (the duplicate search's): how
+  // many were deleted, 0 also when the question was declined.
+  int DeleteEntries(const std::vector<int>& entries);
 
   // Takes back the last step of the history: see undo_history.h.
   void Undo();
@@ -44,7 +48,8 @@ class ListFileOperations {
   int MovePictures(const std::string& directory, int position);
   void MoveOnePicture(const std::string& directory, int position, bool& failed);
   // The recent targets as a popup under the toolbar's Move button (under the pointer when the
-  // toolbar has none), "More..." last. 1 when dismissed or declined, else 0.
+  // toolbar has none), "More..." last; first, when one is known, the folder of the pictures'
+  // newsgroup (or of each one's). 1 when dismissed or declined, else 0.
   int ShowMoveMenu(int position);
   // The folder browser, then the move. 1 when cancelled or declined, else 0.
   int BrowseAndMove(int position);
@@ -63,6 +68,10 @@ class ListFileOperations {
   bool MoveItemFile(const std::string& directory, int position);
   // After a path change: the item leaves the list when its picture left the directory shown.
   void DropIfElsewhere(int position);
+  // The pictures to move: the one at position, or every selected one for -1.
+  std::vector<int> PositionsToMove(int position) const;
+  // Each picture to its group's folder, after the one question that lists them. 1 when declined.
+  int MoveByNewsgroup(const std::vector<GroupTarget>& targets, int position);
 
   // Undo of one kind of step; each fills report with what it could not do.
   void UndoDelete(UndoStep& step, UndoReport& report);

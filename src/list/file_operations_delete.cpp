@@ -91,6 +91,9 @@ int ListFileOperations::DeletePictures(const std::vector<int>& entryIndices, Del
   if (!gone.empty()) view_.document().CatalogueChanged();
   // All the items in one step: one at a time costs a pass over the list for each.
   view_.RemoveItems(view_.PositionsOfEntries(gone));
+  // Items the filter field hides go too.
+  if (view_.model()->filtered())
+    for (const int index : gone) view_.RemoveEntryItem(index);
   // The image view walks the selection as it stands: only the list's own delete selects anew.
   const int focused = view_.FocusedPosition();
   if (focused >= 0 && !view_.document().imageView()) view_.SelectItem(focused);

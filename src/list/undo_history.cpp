@@ -49,6 +49,8 @@ std::string UndoMenuText(const UndoStep* step) {
     case UndoStep::Kind::Delete:
       return "&Undo Delete of " + Escaped(Pictures(*step));
     case UndoStep::Kind::Move:
+      // A move by newsgroup goes to several folders: none is named.
+      if (step->target.empty()) return "&Undo Move of " + Escaped(Pictures(*step));
       return "&Undo Move of " + Escaped(Pictures(*step)) + " to " + Escaped(step->target);
     case UndoStep::Kind::Rename:
       return "&Undo Rename of " + Escaped(Pictures(*step));

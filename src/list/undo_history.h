@@ -32,7 +32,7 @@ struct UndoItem {
 struct UndoStep {
   enum class Kind { Delete, Move, Rename, Properties };
   Kind kind = Kind::Delete;
-  // The folder a move went to, for the menu text.
+  // The folder a move went to, for the menu text (empty for a move by newsgroup, to several).
   std::string target;
   std::vector<UndoItem> items;
 };
