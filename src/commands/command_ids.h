@@ -47,6 +47,7 @@ inline constexpr int kShowFabrivex = 32823;
 inline constexpr int kProtect = 32824;
 inline constexpr int kChooseDirectory = 32825;
 inline constexpr int kMove = 32827;
+inline constexpr int kUndo = 32850;
 inline constexpr int kDeletePermanently = 32854;
 inline constexpr int kAbout = 57664;
 inline constexpr int kExit = 57665;

@@ -21,6 +21,7 @@ const std::vector<MenuEntry>& MainMenu() {
            {},
            {"E&xit", kExit, {}},
        }},
+      {"&Edit", 0, {{"&Undo\tCtrl+Z", kUndo, {}}}},
       {"&View",
        0,
        {
@@ -96,6 +97,7 @@ const std::vector<Accelerator>& Accelerators() {
       {"Ctrl+O", kChooseDirectory},
       {"Ctrl+Shift+O", kOptions},
       {"Ctrl+W", kSpawnWindow},
+      {"Ctrl+Z", kUndo},
       {"Ctrl+X", kExit},
       {"T", kTagImage},
       {"Del", kDelete},

@@ -6,4 +6,5 @@ target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/list_navigation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/list_status.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/thumbnail_queue.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/thumbnail_queue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/undo_history.cpp)

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
@@ -48,7 +49,7 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view) {}
+ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view), undo_(view) {}
 
 void ListFileOperations::DeleteSelected(bool permanently) {
   // Protected pictures are never touched.
@@ -67,7 +68,11 @@ void ListFileOperations::DeleteSelected(bool permanently) {
   std::vector<int> entries;
   entries.reserve(positions.size());
   for (const int position : positions) entries.push_back(view_.EntryIndexAt(position));
-  const std::vector<int> deleted = DeletePictureFiles(&view_, view_.catalogue(), entries, toTrash);
+  std::vector<std::string> trashed;
+  const std::vector<int> deleted = DeletePictureFiles(&view_, view_.catalogue(), entries, toTrash, &trashed);
+  // A picture deleted for good cannot come back: nothing before it can be taken back in order.
+  if (std::find(trashed.begin(), trashed.end(), std::string()) != trashed.end()) undo_.Forget();
+  if (toTrash) undo_.RecordDelete(deleted, trashed);
   // The items of the pictures that went, in one step: one at a time costs a pass over the list
   // for each.
   std::vector<int> removed;
@@ -88,7 +93,9 @@ bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
   Catalogue& catalogue = view_.catalogue();
   ImageEntry& entry = catalogue.entry(entryIndex);
   const std::string old = entry.path;
+  const ImageEntry before = entry;
   if (MoveFileWithThumbnail(old, path) != 0) return false;
+  if (recording_) recording_->push_back({before, path});
   entry.path = path;
   entry.isScanned = false;
   // The old path is free for a new file, the new one known: a scan must not add it twice.
@@ -111,6 +118,10 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   if (SameDirectory(directory, view_.currentDirectory())) return 0;
   if (!Confirm(&view_, view_.settings(), settings::kAskBeforeMove, kStrConfirmMove, kStrAskMove)) return 1;
   bool failed = false;
+  UndoStep step;
+  step.kind = UndoStep::Kind::Move;
+  step.directory = directory;
+  recording_ = &step.pictures;
   if (position == -1) {
     const std::vector<int> selected = view_.SelectedPositions();
     std::vector<int> moved;
@@ -125,6 +136,8 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   } else {
     MoveOnePicture(directory, position, failed);
   }
+  recording_ = nullptr;
+  undo_.Record(std::move(step));
   // The count of files shown is right at once, not only at the next rebuild.
   view_.UpdateStatusText();
   if (failed) ShowErrorMessage(kStrSomeNotMoved);
@@ -201,7 +214,13 @@ void ListFileOperations::RenameFromLabel(int position, const QString& text) {
   const std::optional<std::string> typed = EditedLabelBytes(ItemLabel(old, fullPath), text);
   const RenamePlan plan = typed ? PlanRename(old, *typed, fullPath) : RenamePlan{};
   if (plan.kind == RenamePlan::Kind::Unchanged) return;
-  if (plan.kind == RenamePlan::Kind::Refused || !MoveEntry(entry, plan.path)) {
+  UndoStep step;
+  step.kind = UndoStep::Kind::Rename;
+  recording_ = &step.pictures;
+  const bool moved = plan.kind == RenamePlan::Kind::Move && MoveEntry(entry, plan.path);
+  recording_ = nullptr;
+  undo_.Record(std::move(step));
+  if (!moved) {
     ShowErrorMessage(kStrMoveFailed);
     view_.model()->RowChanged(position);  // the label shows the old name again
     return;
@@ -220,6 +239,7 @@ void ListFileOperations::EditProperties() {
   // A path typed without its folder is taken from the picture's own folder, not from wherever
   // the program was started.
   const RenamePlan plan = PlanRename(old, edited.path, true);
+  const ImageEntry before = view_.catalogue().entry(entryIndex);
   if (plan.kind == RenamePlan::Kind::Refused ||
       (plan.kind == RenamePlan::Kind::Move && !MoveEntry(entryIndex, plan.path))) {
     // The edited texts go too: the dialog's changes are one change.
@@ -231,6 +251,10 @@ void ListFileOperations::EditProperties() {
   entry.subject = edited.subject;
   entry.isScanned = false;
   view_.document().CatalogueChanged();
+  UndoStep step;
+  step.kind = UndoStep::Kind::Properties;
+  step.pictures.push_back({before, entry.path});
+  undo_.Record(std::move(step));
   DropIfElsewhere(position);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <string>
+#include <vector>
+
+#include "list/list_undo.h"
 
 // The picture list's operations on files: delete, move (to a recent target or a chosen folder),
 // rename in place, the properties dialog and the wallpaper. A position of -1 stands for every
@@ -35,6 +38,8 @@ class ListFileOperations {
   void EditProperties();
   // The selected picture becomes the desktop's wallpaper.
   void SetWallpaper();
+  // What the Undo command takes back.
+  ListUndo& undo() { return undo_; }
 
  private:
   // Moves the entry's picture to path and gives the entry its new path: false (nothing changed)
@@ -47,6 +52,9 @@ class ListFileOperations {
   void DropIfElsewhere(int position);
 
   CPixmereView& view_;
+  ListUndo undo_;
+  // The moves of the step being made, for Undo (none outside one).
+  std::vector<UndoStep::Picture>* recording_ = nullptr;
 };
 
 }  // namespace pixmere

@@ -26,6 +26,7 @@ bool ListCommands::Handles(int id) const {
     case kToggleImageMode:
     case kDelete:
     case kDeletePermanently:
+    case kUndo:
     case kTagImage:
     case kThisSessionOnly:
     case kSortByName:
@@ -73,6 +74,10 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
     case kDeletePermanently:
       state.enabled = AnySelectedUnprotected();
       break;
+    case kUndo:
+      state.enabled = view_.fileOperations().undo().CanUndo();
+      state.text = view_.fileOperations().undo().Text();
+      break;
     case kSlideshowTagged:
       state.enabled = AnyTagged(view_);
       break;
@@ -118,6 +123,9 @@ void ListCommands::Execute(int id) {
       break;
     case kDeletePermanently:
       files.DeleteSelected(true);
+      break;
+    case kUndo:
+      files.undo().Undo();
       break;
     case kTagImage:
       view_.ToggleItemState(kTagMark);
@@ -196,6 +204,10 @@ void ListCommands::ShowContextMenu(const QPoint& globalPosition) {
   menu.setObjectName(QStringLiteral("ListContextMenu"));
   AddItems(&menu, ListContextMenu());
   UpdateMenuItems(&menu, *this);
+  for (QAction* item : menu.actions())
+    if (item->data().toInt() == kUndo)
+      item->setText(QString::fromStdString(view_.fileOperations().undo().Text()) +
+                    QStringLiteral("\tCtrl+Z"));
   // The sort items show which column the list is sorted by, as in the main menu.
   for (QAction* item : menu.actions()) {
     if (!item->menu()) continue;

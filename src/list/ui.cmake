@@ -19,6 +19,8 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/list_drag_drop.h
     ${CMAKE_CURRENT_LIST_DIR}/list_item_views.h
     ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_undo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_undo.h
     ${CMAKE_CURRENT_LIST_DIR}/list_model.h
     ${CMAKE_CURRENT_LIST_DIR}/list_thumbnails.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_deletion.cpp

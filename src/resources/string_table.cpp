@@ -86,6 +86,7 @@ constexpr Entry kStrings[] = {
     {32824, "Protect image from deletion\nProtect"},
     {32825, "Choose a directory to view"},
     {32827, "Move the selected image(s) to a different directory\nMove"},
+    {32850, "Take back the last delete, move, rename or properties change\nUndo"},
     {32854, "Delete the selected image(s) for good, without the Trash\nDelete Permanently"},
     {57344, "Zembrant Image Pixmere"},
     {57345, "Ready"},

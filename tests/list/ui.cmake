@@ -8,3 +8,5 @@ pixmere_add_ui_test(list_batch_removal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ba
                     ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
 pixmere_add_ui_test(list_trash_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/trash_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
+pixmere_add_ui_test(list_undo_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/undo_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
