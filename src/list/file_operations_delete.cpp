@@ -5,6 +5,7 @@
 #include "list/delete_texts.h"
 #include "list/file_operations.h"
 #include "list/file_work.h"
+#include "list/list_model.h"
 #include "list/list_rules.h"
 #include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
