@@ -47,6 +47,9 @@ inline constexpr int kShowFabrivex = 32823;
 inline constexpr int kProtect = 32824;
 inline constexpr int kChooseDirectory = 32825;
 inline constexpr int kMove = 32827;
+// Commands of this system beyond the first design, numbered for scripts from 32850 on.
+inline constexpr int kActualSize = 32851;
+inline constexpr int kFitInWindow = 32852;
 inline constexpr int kAbout = 57664;
 inline constexpr int kExit = 57665;
 inline constexpr int kViewToolbar = 59392;

@@ -42,6 +42,7 @@ TOptionsGeneral::TOptionsGeneral(SettingsStore& settings, QWidget* parent) : COp
   askBeforeDelete_ = AddCheck(layout, kAskBeforeDeleteId, "Ask before &deleting");
   askBeforeMove_ = AddCheck(layout, kAskBeforeMoveId, "Ask before &moving");
   halftone_ = AddCheck(layout, kHalftoneId, "Default image &rendering to halftone");
+  fitLargePictures_ = AddCheck(layout, kFitLargePicturesId, "Shrink large pictures to fit the window");
   saveThumbnails_ = AddCheck(layout, kSaveThumbnailsId, "&Save thumbnails on disk");
   auto* form = new QFormLayout;
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -51,9 +52,9 @@ TOptionsGeneral::TOptionsGeneral(SettingsStore& settings, QWidget* parent) : COp
   layout->addStretch();
 
   QWidget* order[] = {autoDisplay_, externalViewer_, fullPath_,   askBeforeDelete_, askBeforeMove_,
-                      halftone_,    saveThumbnails_, thumbWidth_, thumbHeight_};
+                      halftone_,    fitLargePictures_, saveThumbnails_, thumbWidth_, thumbHeight_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-  SetDialogUnitSize(244, 156);
+  SetDialogUnitSize(244, 170);
 }
 
 QCheckBox* TOptionsGeneral::checkBox(int id) const {
@@ -72,6 +73,7 @@ void TOptionsGeneral::LoadControls() {
   thumbWidth_->SetValue(o.thumbWidth);
   askBeforeDelete_->setChecked(o.askBeforeDelete != 0);
   halftone_->setChecked(o.halftone != 0);
+  fitLargePictures_->setChecked(o.fitLargePictures != 0);
   autoDisplay_->setChecked(o.autoDisplay != 0);
   saveThumbnails_->setChecked(o.saveThumbnails != 0);
   askBeforeMove_->setChecked(o.askBeforeMove != 0);
@@ -95,6 +97,7 @@ void TOptionsGeneral::SaveControls() {
   o.thumbWidth = *ParseBoxInteger(thumbWidth_->text().toStdString());
   o.askBeforeDelete = askBeforeDelete_->isChecked();
   o.halftone = halftone_->isChecked();
+  o.fitLargePictures = fitLargePictures_->isChecked();
   o.autoDisplay = autoDisplay_->isChecked();
   o.saveThumbnails = saveThumbnails_->isChecked();
   o.askBeforeMove = askBeforeMove_->isChecked();

@@ -25,6 +25,7 @@ class TOptionsGeneral : public COptionsPage {
   static constexpr int kThumbHeightId = 1006;
   static constexpr int kSaveThumbnailsId = 1007;
   static constexpr int kAskBeforeMoveId = 1008;
+  static constexpr int kFitLargePicturesId = 1009;
 
   TOptionsGeneral(SettingsStore& settings, QWidget* parent = nullptr);
 
@@ -44,6 +45,7 @@ class TOptionsGeneral : public COptionsPage {
   QCheckBox* askBeforeDelete_;
   QCheckBox* askBeforeMove_;
   QCheckBox* halftone_;
+  QCheckBox* fitLargePictures_;
   QCheckBox* saveThumbnails_;
   COptionsNumberEdit* thumbWidth_;
   COptionsNumberEdit* thumbHeight_;

@@ -86,6 +86,8 @@ constexpr Entry kStrings[] = {
     {32824, "Protect image from deletion\nProtect"},
     {32825, "Choose a directory to view"},
     {32827, "Move the selected image(s) to a different directory\nMove"},
+    {32851, "Show the current image at its actual size\nActual Size (1)"},
+    {32852, "Shrink the current image to fit the window\nFit in Window (0)"},
     {57344, "Zembrant Image Pixmere"},
     {57345, "Ready"},
     {57664, "Display program information, version number and copyright\nAbout"},

@@ -94,7 +94,7 @@ CPixmereDoc& CImageView::document() const {
 
 std::optional<PixelSize> CImageView::Scaled() const {
   if (!picture_) return std::nullopt;
-  return ScaledSize(picture_->width(), picture_->height(), ZoomOfSteps(zoomSteps_));
+  return ScaledSize(picture_->width(), picture_->height(), zoom_.zoom());
 }
 
 bool CImageView::slideShowRunning() const {
@@ -114,7 +114,7 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
   // 2. The list follows, so that it shows the last picture seen when image mode ends.
   if (!holdSelection_) FollowTo(oldPosition);
   // 3.
-  zoomSteps_ = 0;
+  zoom_ = ZoomState{};
   frameFitted_ = false;
   currentEntry_ = entryIndex;
   currentPath_ = catalogue().entry(entryIndex).path;
@@ -144,6 +144,9 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
   if (picture_) {
     picture_->setHalftone(settings_.Get(settings::kHalftone) != 0);
     painter_.SetPicture(picture_.get());
+    // A picture larger than the window can be is shown whole, shrunk to fit.
+    zoom_ = StartZoom();
+    if (zoom_.zoom() != 1.0) UpdateStatusLine();
   }
   // 9.
   PrefetchNext();
@@ -173,7 +176,7 @@ void CImageView::UpdateStatusLine() {
   const bool busy = services_.prefetch && services_.prefetch->IsBusy();
   const std::string line =
       ImageStatusLine(OrdinalInScope(mode_, list_, currentPosition_), TotalInScope(mode_, list_), busy,
-                      currentPath_, catalogue().entry(currentEntry_).subject);
+                      currentPath_, catalogue().entry(currentEntry_).subject, picture_ ? ZoomPercent() : 100);
   frame_.SetStatusText(QString::fromUtf8(line));
 }
 

@@ -85,7 +85,9 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   const std::string& currentPath() const { return currentPath_; }
   const std::string& errorText() const { return errorText_; }
   const Picture* picture() const { return picture_.get(); }
-  double zoom() const { return ZoomOfSteps(zoomSteps_); }
+  double zoom() const { return zoom_.zoom(); }
+  // The zoom is the fitted one, following the view area.
+  bool zoomFitted() const { return zoom_.fitted; }
   // The picture's size at the zoom; nothing without a picture.
   std::optional<PixelSize> Scaled() const;
   bool fullScreen() const { return fullScreen_; }
@@ -100,6 +102,7 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   // Every way in (a command, a key, the mouse, a tick) runs inside one: image mode does not end
@@ -151,6 +154,20 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   // The picture at old has left the list: show the one at next, or end image mode.
   void ShowAfterRemoval(int old, int next);
 
+  // ---- Zoom (image_view_zoom.cpp) ----
+  // The room the view can have for the picture: the work area less the window's overhead, or in
+  // full screen or a maximized window the view's own inside.
+  PixelSize LargestViewArea();
+  // The zoom a new picture starts at: fitted to the largest view area when it is larger and the
+  // setting says so, else 1.0.
+  ZoomState StartZoom();
+  // Takes the zoom, fits the window again and scrolls so that the picture's point under the
+  // pointer (a wheel) or at the view's centre (a key or command) stays where it was.
+  void ChangeZoom(const ZoomState& zoom, std::optional<QPoint> pointer = std::nullopt);
+  void StepZoom(int steps, std::optional<QPoint> pointer = std::nullopt);
+  // A fitted zoom follows a view area that changed (maximized, full screen).
+  void RefitZoom();
+
   // ---- Drawing (image_view_paint.cpp) ----
   // Fits the window first when the picture or the zoom changed, then repaints without erasing.
   void Repaint();
@@ -171,7 +188,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   PicturePainter painter_;
   ImageViewMode mode_;
   bool frameFitted_ = false;
-  int zoomSteps_ = 0;  // zoom = 1.1 to this power
+  ZoomState zoom_;
+  int wheelZoomAngle_ = 0;  // the wheel's turn with Ctrl held, not yet a whole step
   bool fullScreen_ = false;
   std::unique_ptr<FullScreenFrame> fullScreenFrame_;
   std::unique_ptr<SlideShowTimer> timer_;
@@ -200,6 +218,7 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
     std::chrono::steady_clock::time_point start;
     std::string path;
   };
+  int ZoomPercent() const;
   std::optional<ShownStep> shownPending_;
 };
 

@@ -47,6 +47,8 @@ bool CImageView::Handles(int id) const {
     case kLast:
     case kEnlarge:
     case kReduce:
+    case kActualSize:
+    case kFitInWindow:
     case kHalftone:
     case kDelete:
     case kMoveButton:
@@ -75,7 +77,11 @@ void CImageView::UpdateState(int id, CommandState& state) const {
       break;
     case kEnlarge:
       // Beyond a size an int holds, the picture could be neither laid out nor scrolled.
-      state.enabled = !picture_ || CanEnlarge(picture_->width(), picture_->height(), zoomSteps_);
+      state.enabled = !picture_ || CanEnlarge(picture_->width(), picture_->height(), zoom_.steps, zoom_.base);
+      break;
+    case kActualSize:
+    case kFitInWindow:
+      state.enabled = picture_ != nullptr;
       break;
     case kHalftone:
       state.enabled = picture_ != nullptr;
@@ -108,16 +114,17 @@ void CImageView::Execute(int id) {
       Step(id);
       break;
     case kEnlarge:
-      if (picture_ && !CanEnlarge(picture_->width(), picture_->height(), zoomSteps_)) break;
-      ++zoomSteps_;
-      frameFitted_ = false;
-      Repaint();
+      StepZoom(1);
       break;
     case kReduce:
-      // Far below a pixel every size is 0 already.
-      if (zoomSteps_ > -10000) --zoomSteps_;
-      frameFitted_ = false;
-      Repaint();
+      StepZoom(-1);
+      break;
+    case kActualSize:
+      if (picture_) ChangeZoom(ZoomState{});
+      break;
+    case kFitInWindow:
+      if (picture_)
+        ChangeZoom(ZoomState{FitZoom(picture_->width(), picture_->height(), LargestViewArea()), 0, true});
       break;
     case kHalftone:
       if (!picture_) break;

@@ -19,7 +19,8 @@ const std::vector<MenuEntry>& ImageViewMenu() {
   using namespace cmd;
   static const std::vector<MenuEntry> menu = {
       MainMenuItem(kToggleImageMode), {}, MainMenuItem(kEnlarge),      MainMenuItem(kReduce),
-      MainMenuItem(kDelete),          {}, MainMenuItem(kSetWallpaper), MainMenuItem(kSpawnWindow),
+      MainMenuItem(kActualSize),      MainMenuItem(kFitInWindow),      MainMenuItem(kDelete),
+      {},                             MainMenuItem(kSetWallpaper),     MainMenuItem(kSpawnWindow),
   };
   return menu;
 }

@@ -47,8 +47,11 @@ void CImageView::showEvent(QShowEvent* event) {
   QAbstractScrollArea::showEvent(event);
   // The first picture was shown before the view was in the pane.
   if (!frameFitted_ && !ended_) {
+    if (zoom_.fitted && picture_)
+      zoom_.base = FitZoom(picture_->width(), picture_->height(), LargestViewArea());
     frameFitted_ = true;
     FitFrameToPicture();
+    UpdateStatusLine();
   }
 }
 
@@ -117,6 +120,8 @@ void CImageView::UpdateScrollSizes() {
 void CImageView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollSizes();
+  // A window the window manager sizes (maximized, full screen) is the view area itself.
+  if (!ended_ && isVisible() && (fullScreen_ || frame_.isMaximized() || frame_.isFullScreen())) RefitZoom();
 }
 
 void CImageView::scrollContentsBy(int dx, int dy) {
@@ -155,9 +160,9 @@ void CImageView::paintEvent(QPaintEvent* event) {
     if (TimingEnabled()) {
       const double wait =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - step.start).count();
-      char fields[96];
-      std::snprintf(fields, sizeof fields, "position=%d prefetched=%d wait=%.1f path=", step.position,
-                    step.prefetched ? 1 : 0, wait);
+      char fields[128];
+      std::snprintf(fields, sizeof fields, "position=%d prefetched=%d wait=%.1f zoom=%d path=", step.position,
+                    step.prefetched ? 1 : 0, wait, ZoomPercent());
       TimingLine("shown", std::string(fields) + step.path);
     }
   }

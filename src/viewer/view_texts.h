@@ -12,8 +12,9 @@ namespace pixmere {
 std::string ImageTitle(std::string_view applicationTitle, const std::string& path, std::string_view subject);
 
 // "%d/%d %s%s -- %s": the ordinal and total of the walk, "(pre-fetching...) " while the prefetch
-// worker decodes, the file name and the subject.
+// worker decodes, the file name and the subject; then " (%d%%)" with the zoom shown when it is
+// not 100%.
 std::string ImageStatusLine(int ordinal, int total, bool prefetching, const std::string& path,
-                            std::string_view subject);
+                            std::string_view subject, int zoomPercent = 100);
 
 }  // namespace pixmere

@@ -70,6 +70,7 @@ const IntSetting* const kEveryOption[] = {
     &settings::kExternalViewer, &settings::kFullPath,        &settings::kThumbWidth,
     &settings::kThumbHeight,    &settings::kAskBeforeDelete, &settings::kAskBeforeMove,
     &settings::kHalftone,       &settings::kNoAutoDisplay,   &settings::kSaveThumbnails,
+    &settings::kFitLargePictures,
     &settings::kFrameSeconds,   &settings::kContinuousLoop,  &settings::kFullScreen};
 
 }  // namespace
@@ -127,8 +128,10 @@ void OptionsSheetTest::freshSystemShowsTheDefaults() {
   } checks[] = {{TOptionsGeneral::kAutoDisplayId, true},   {TOptionsGeneral::kExternalViewerId, false},
                 {TOptionsGeneral::kFullPathId, false},     {TOptionsGeneral::kAskBeforeDeleteId, true},
                 {TOptionsGeneral::kAskBeforeMoveId, true}, {TOptionsGeneral::kHalftoneId, false},
-                {TOptionsGeneral::kSaveThumbnailsId, true}};
+                {TOptionsGeneral::kSaveThumbnailsId, true}, {TOptionsGeneral::kFitLargePicturesId, true}};
   for (const auto& c : checks) QCOMPARE(g->checkBox(c.id)->isChecked(), c.ticked);
+  QCOMPARE(g->checkBox(TOptionsGeneral::kFitLargePicturesId)->text(),
+           QString("Shrink large pictures to fit the window"));
   QCOMPARE(g->numberBox(TOptionsGeneral::kThumbWidthId)->text(), QString("64"));
   QCOMPARE(g->numberBox(TOptionsGeneral::kThumbHeightId)->text(), QString("64"));
   QVERIFY(!sheet_->slideshowPage()->initialized());
@@ -151,9 +154,9 @@ void OptionsSheetTest::tabOrderFollowsThePage() {
     }
     return names;
   };
-  QCOMPARE(walk(sheet_->generalPage()->checkBox(TOptionsGeneral::kAutoDisplayId), 9),
+  QCOMPARE(walk(sheet_->generalPage()->checkBox(TOptionsGeneral::kAutoDisplayId), 10),
            (QStringList{"control1004", "control1000", "control1001", "control1002", "control1008",
-                        "control1003", "control1007", "control1005", "control1006"}));
+                        "control1003", "control1009", "control1007", "control1005", "control1006"}));
   ShowSlideshow();
   QCOMPARE(walk(sheet_->slideshowPage()->checkBox(TOptionsSlideshow::kFullScreenId), 3),
            (QStringList{"control1013", "control1002", "control1003"}));
@@ -316,6 +319,7 @@ void OptionsSheetTest::okWritesTheShownPagesOnly_data() {
   QTest::newRow("width 64 to 80") << 0 << "80" << false << true;
   QTest::newRow("full path") << TOptionsGeneral::kFullPathId << "" << true << true;
   QTest::newRow("auto display off") << TOptionsGeneral::kAutoDisplayId << "" << true << false;
+  QTest::newRow("large pictures at their size") << TOptionsGeneral::kFitLargePicturesId << "" << false << false;
 }
 
 void OptionsSheetTest::okWritesTheShownPagesOnly() {
@@ -333,10 +337,11 @@ void OptionsSheetTest::okWritesTheShownPagesOnly() {
   ClickOk();
   QCOMPARE(sheet_->result(), int(QDialog::Accepted));
   QCOMPARE(sheet_->refreshWanted(), refresh);
-  for (int i = 0; i < 9; ++i) QVERIFY2(Stored(*kEveryOption[i]), kEveryOption[i]->name);
-  for (int i = 9; i < 12; ++i) QCOMPARE(Stored(*kEveryOption[i]), visitSlideshow);
+  for (int i = 0; i < 10; ++i) QVERIFY2(Stored(*kEveryOption[i]), kEveryOption[i]->name);
+  for (int i = 10; i < 13; ++i) QCOMPARE(Stored(*kEveryOption[i]), visitSlideshow);
   QCOMPARE(store_->Get(settings::kHalftone), tick == TOptionsGeneral::kHalftoneId ? 1 : 0);
   QCOMPARE(store_->Get(settings::kNoAutoDisplay), tick == TOptionsGeneral::kAutoDisplayId ? 1 : 0);
+  QCOMPARE(store_->Get(settings::kFitLargePictures), tick == TOptionsGeneral::kFitLargePicturesId ? 0 : 1);
   QCOMPARE(store_->Get(settings::kThumbWidth), width.isEmpty() ? 64 : width.toInt());
   if (visitSlideshow) {
     QCOMPARE(store_->Get(settings::kContinuousLoop), 1);

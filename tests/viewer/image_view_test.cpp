@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QToolBar>
@@ -212,6 +213,7 @@ class ImageViewTest : public QObject {
 
   void zoomRefitsTheWindowInTheWorkArea() {
     ViewerHome home;  // a work area of 1200 x 900
+    home.settings().Set(settings::kFitLargePictures, 0);  // large pictures at 100%, scrolled
     home.Picture("a.jpg", 400, 300);
     home.Picture("b.jpg", 300, 2000);
     home.Picture("c.jpg", 3000, 2500);
@@ -257,6 +259,132 @@ class ImageViewTest : public QObject {
     QCOMPARE(view->verticalScrollBar()->value(), 0);
     test::RunPosted();
     QCOMPARE(painted.region, QRegion(view->viewport()->rect()));
+  }
+
+  // A picture larger than the window can be is shown whole at the largest zoom that fits, without
+  // scroll bars; 1 and 0 go to 100% and back, the steps go from the zoom shown, and the status
+  // line and the timing line tell the zoom.
+  void aLargePictureIsShownWholeAndTheZoomKeysKeepTheCentre() {
+    ViewerHome home;  // a work area of 1200 x 900
+    home.Picture("a.jpg", 400, 300);
+    home.Picture("b.jpg", 4000, 3000);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    TimingLines timing;
+    home.Open(1);
+    CImageView* view = home.view();
+    CMainFrame& frame = home.frame();
+    test::RunPosted();
+    QVERIFY(view->zoomFitted());
+    const double fitted = view->zoom();
+    QVERIFY(fitted < 0.3);
+    QVERIFY(!view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible());
+    QVERIFY(frame.frameGeometry().width() <= 1195 && frame.frameGeometry().height() <= 895);
+    // As large as the work area lets it be: one side meets the window's edge less the margins.
+    const QSize pane = Pane(view)->size();
+    QVERIFY2(view->Scaled()->width == pane.width() - 4 || view->Scaled()->height == pane.height() - 2,
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(view->Scaled()->width)
+                            .arg(view->Scaled()->height)
+                            .arg(pane.width())
+                            .arg(pane.height())));
+    QVERIFY(frame.frameGeometry().height() == 895 || frame.frameGeometry().width() == 1195);
+    const QString percent = QStringLiteral("(%1%)").arg(qRound(fitted * 100));
+    QVERIFY2(home.Status().endsWith(percent), qPrintable(home.Status()));
+    QVERIFY(!timing.Of("shown").isEmpty());
+    QCOMPARE(TimingLines::Field(timing.Of("shown").last(), "zoom"), QString::number(qRound(fitted * 100)));
+
+    // 1: the picture's own pixels, with the point at the view's centre kept there.
+    home.ViewKey(Qt::Key_1);
+    test::RunPosted();
+    QCOMPARE(view->zoom(), 1.0);
+    QVERIFY(!view->zoomFitted());
+    QVERIFY(view->horizontalScrollBar()->isVisible() && view->verticalScrollBar()->isVisible());
+    const QPoint centre = view->viewport()->rect().center();
+    const auto shownAtCentre = [&] {
+      return QPointF((view->horizontalScrollBar()->value() + centre.x()) / view->zoom(),
+                     (view->verticalScrollBar()->value() + centre.y()) / view->zoom());
+    };
+    const QPointF middle = shownAtCentre();
+    QVERIFY2(std::abs(middle.x() - 2000) < 8 && std::abs(middle.y() - 1500) < 8,
+             qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
+    QVERIFY2(!home.Status().contains(u'%'), qPrintable(home.Status()));
+    // Scrolled away, Enlarge keeps the point at the centre too.
+    home.ViewKey(Qt::Key_Down);
+    home.ViewKey(Qt::Key_Right);
+    const QPointF before = shownAtCentre();
+    home.ViewKey(Qt::Key_Plus);
+    QCOMPARE(view->zoom(), 1.1);
+    const QPointF after = shownAtCentre();
+    QVERIFY(std::abs(after.x() - before.x()) < 2 && std::abs(after.y() - before.y()) < 2);
+    QVERIFY(home.Status().endsWith(QStringLiteral("(110%)")));
+
+    // 0: fitted again; the steps start from there and come back to it exactly.
+    home.ViewKey(Qt::Key_0);
+    test::RunPosted();
+    QVERIFY(view->zoomFitted());
+    QCOMPARE(view->zoom(), fitted);
+    QVERIFY(!view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible());
+    home.ViewKey(Qt::Key_Plus);
+    QCOMPARE(view->zoom(), fitted * 1.1);
+    home.ViewKey(Qt::Key_Minus);
+    QCOMPARE(view->zoom(), fitted);
+
+    // A picture that fits is never enlarged; the next large one is fitted again.
+    home.ViewKey(Qt::Key_PageUp);
+    QCOMPARE(view->zoom(), 1.0);
+    QCOMPARE(view->Scaled()->width, 400);
+    home.ViewKey(Qt::Key_0);
+    QCOMPARE(view->zoom(), 1.0);
+    home.ViewKey(Qt::Key_PageDown);
+    QCOMPARE(view->zoom(), fitted);
+    QVERIFY(home.Enabled(cmd::kActualSize) && home.Enabled(cmd::kFitInWindow));
+    // Both are items of the Image menu.
+    for (const int id : {cmd::kActualSize, cmd::kFitInWindow}) {
+      bool inImageMenu = false;
+      for (QObject* holder : frame.router().Action(id)->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder)) inImageMenu |= menu->title() == QStringLiteral("&Image");
+      QVERIFY2(inImageMenu, qPrintable(QString::number(id)));
+    }
+  }
+
+  // Ctrl and the wheel zoom by the Enlarge factor about the pointer.
+  void ctrlAndTheWheelZoomAboutThePointer() {
+    ViewerHome home;
+    home.settings().Set(settings::kFitLargePictures, 0);
+    home.Picture("a.jpg", 3000, 2400);
+    home.StartViewer();
+    home.Open(0);
+    CImageView* view = home.view();
+    test::RunPosted();
+    QCOMPARE(view->zoom(), 1.0);
+    view->horizontalScrollBar()->setValue(500);
+    view->verticalScrollBar()->setValue(400);
+    const QPoint pointer(100, 80);
+    const QPointF under(500 + pointer.x(), 400 + pointer.y());
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+      QWheelEvent event(QPointF(pointer), QPointF(view->viewport()->mapToGlobal(pointer)), QPoint(),
+                        QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view->viewport(), &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.1);
+    const QPointF now((view->horizontalScrollBar()->value() + pointer.x()) / view->zoom(),
+                      (view->verticalScrollBar()->value() + pointer.y()) / view->zoom());
+    QVERIFY2(std::abs(now.x() - under.x()) < 1 && std::abs(now.y() - under.y()) < 1,
+             qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
+    // Half notches add up; a turn back reduces.
+    wheel(60, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.1);
+    wheel(60, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.1 * 1.1);
+    wheel(-240, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.0);
+    // Without Ctrl the wheel scrolls as before.
+    const int top = view->verticalScrollBar()->value();
+    wheel(-120, {});
+    QVERIFY(view->verticalScrollBar()->value() > top);
+    QCOMPARE(view->zoom(), 1.0);
   }
 
   void aWindowFittedOffTheWorkAreaMovesBackWithThePointerOverItsButton() {

@@ -41,6 +41,27 @@ class SlideShowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Over the whole screen, the screen is the view area: a large picture is fitted to it whole.
+  void aFullScreenShowFitsALargePictureToTheScreen() {
+    ViewerHome home;
+    home.Picture("a.jpg", 4000, 3000);
+    home.Picture("b.jpg", 300, 200);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    QVERIFY(home.Run(cmd::kSlideshowAll));
+    home.Settle();
+    const QSize screen = home.frame().screen()->geometry().size();
+    const QSize scaled(home.view()->Scaled()->width, home.view()->Scaled()->height);
+    QVERIFY(scaled.width() <= screen.width() && scaled.height() <= screen.height());
+    QVERIFY(scaled.width() == screen.width() || scaled.height() == screen.height());
+    // Centred: black on neither side of the long edge.
+    const QImage shown = home.Shown();
+    QVERIFY(qRed(shown.pixel(shown.width() / 2, 1)) > 150 || qRed(shown.pixel(1, shown.height() / 2)) > 150);
+    home.clock.Tick();
+    home.Settle();
+    QCOMPARE(home.view()->zoom(), 1.0);  // a small one is never enlarged
+  }
+
   void aFullScreenShowGivesBackTheBarsAsTheyWere_data() {
     QTest::addColumn<bool>("toolBar");
     QTest::addColumn<bool>("statusBar");

@@ -32,6 +32,41 @@ TEST(ViewGeometry, EnlargingStopsBeforeTheSizePassesAnInteger) {
   EXPECT_FALSE(ScaledSize(4000, 3000, ZoomOfSteps(steps + 1)).has_value());
 }
 
+TEST(ViewGeometry, FitZoomShrinksOnlyWhatDoesNotFit) {
+  struct Case {
+    const char* what;
+    int width, height;
+    PixelSize area;
+    PixelSize scaled;  // at the fitted zoom
+  } cases[] = {
+      {"fits: never enlarged", 400, 300, {1000, 800}, {400, 300}},
+      {"exactly the area", 1000, 800, {1000, 800}, {1000, 800}},
+      {"too wide", 4000, 300, {1000, 800}, {1000, 75}},
+      {"too tall", 300, 4000, {1000, 800}, {60, 800}},
+      {"4000 x 3000 in 1211 x 838: the height decides", 4000, 3000, {1211, 838}, {1117, 838}},
+      {"a width the quotient rounds up", 3001, 7, {1000, 800}, {1000, 2}},
+      {"no area at all", 50, 50, {0, -3}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double zoom = FitZoom(c.width, c.height, c.area);
+    EXPECT_LE(zoom, 1.0);
+    EXPECT_EQ(ScaledSize(c.width, c.height, zoom), c.scaled);
+  }
+  // Room for the picture inside the fitted window: FittedWidth and FittedHeight give the work
+  // area less 5 for a picture of exactly that size, and no room for a scroll bar is added.
+  const PixelSize most = LargestPictureArea(kArea, 60, 120);
+  EXPECT_EQ(FittedWidth(most.width, 660, 600, kArea), 1275);
+  const FittedSize size = FittedHeight(most.height, 520, 400, 1275, kArea, 16);
+  EXPECT_EQ(size.height, 995);
+  EXPECT_EQ(size.width, 1275);
+  EXPECT_EQ(ScrollTotal(false, most, PixelSize{most.width + 2, most.height}, 16), (PixelSize{10, 10}));
+  // The steps go from the fitted base and back to it exactly.
+  const ZoomState fitted{0.25, 0, true};
+  EXPECT_EQ((ZoomState{0.25, 1, false}.zoom()), 0.25 * 1.1);
+  EXPECT_EQ((ZoomState{0.25, 1 - 1, false}.zoom()), fitted.zoom());
+}
+
 TEST(ViewGeometry, FittingTheMainWindow) {
   // The window is 60 pixels wider and 120 taller than its picture pane.
   struct Case {
