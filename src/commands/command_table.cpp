@@ -30,6 +30,7 @@ const std::vector<MenuEntry>& MainMenu() {
            {"&Directory Bar", kDirectoryBar, {}},
            {},
            {"Toggle &Image Mode\tEnter", kToggleImageMode, {}},
+           {"Full Scr&een\tF11", kFullScreenView, {}},
            {},
            {"This Session &Only", kThisSessionOnly, {}},
            {},
@@ -104,6 +105,7 @@ const std::vector<Accelerator>& Accelerators() {
       {"Del", kDelete},
       {"Esc", kEscape},
       {"F5", kRefresh},
+      {"F11", kFullScreenView},
       {"Alt+Return", kProperties},
       {"Alt+Enter", kProperties},
   };

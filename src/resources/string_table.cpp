@@ -88,6 +88,7 @@ constexpr Entry kStrings[] = {
     {32827, "Move the selected image(s) to a different directory\nMove"},
     {32851, "Show the current image at its actual size\nActual Size (1)"},
     {32852, "Shrink the current image to fit the window\nFit in Window (0)"},
+    {32853, "Show the current image over the whole screen\nFull Screen (F11)"},
     {57344, "Zembrant Image Pixmere"},
     {57345, "Ready"},
     {57664, "Display program information, version number and copyright\nAbout"},

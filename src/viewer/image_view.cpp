@@ -59,14 +59,8 @@ CImageView::CImageView(const ImageViewSetup& setup, int startPosition, ImageView
   horizontalScrollBar()->setSingleStep(30);
   verticalScrollBar()->setSingleStep(30);
 
-  fullScreen_ = IsSlideShow(mode_) && settings_.Get(settings::kFullScreen) != 0;
   fullScreenFrame_ = std::make_unique<FullScreenFrame>(frame_);
-  if (fullScreen_) {
-    setFrameStyle(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fullScreenFrame_->Enter();
-  }
+  if (IsSlideShow(mode_) && settings_.Get(settings::kFullScreen) != 0) SetFullScreen(true);
 
   stepStart_ = requested;
   const int count = list_.ItemCount();
@@ -236,6 +230,37 @@ int CImageView::SyncCurrentPosition() {
   currentPosition_ = position;
   currentEntry_ = entry;
   return entry;
+}
+
+void CImageView::SetFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  fullScreen_ = on;
+  if (on) {
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fullScreenFrame_->Enter();
+  } else {
+    fullScreenFrame_->Leave();
+    setFrameStyle(QFrame::Panel | QFrame::Plain);
+    setLineWidth(1);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
+  if (ended_ || currentEntry_ < 0) return;
+  // A fitted picture is fitted to its new room: the screen, or the window's work area once the
+  // window has its bars and its state back (from the event loop).
+  const auto refit = [this] {
+    if (ended_) return;
+    if (zoom_.fitted && picture_)
+      zoom_.base = FitZoom(picture_->width(), picture_->height(), LargestViewArea());
+    frameFitted_ = false;
+    Repaint();
+    UpdateScrollSizes();
+    UpdateStatusLine();
+  };
+  refit();
+  if (!on) QMetaObject::invokeMethod(this, refit, Qt::QueuedConnection);
 }
 
 // ---- Ending ----

@@ -147,6 +147,10 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void ShowPopupMenu(const QPoint& globalPosition);
   void SetWallpaper();
   void SpawnWindow();
+  // The whole screen for the view, or the window back (F11; a slide show starts in it).
+  void SetFullScreen(bool on);
+  // The wheel turned without Ctrl over a picture with nothing to scroll that way: a step a notch.
+  void WheelSteps(int angle);
 
   // ---- Removal (image_view_removal.cpp) ----
   void DeleteShown();
@@ -190,6 +194,7 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   bool frameFitted_ = false;
   ZoomState zoom_;
   int wheelZoomAngle_ = 0;  // the wheel's turn with Ctrl held, not yet a whole step
+  int wheelStepAngle_ = 0;  // the wheel's turn toward a step, not yet a whole notch
   bool fullScreen_ = false;
   std::unique_ptr<FullScreenFrame> fullScreenFrame_;
   std::unique_ptr<SlideShowTimer> timer_;

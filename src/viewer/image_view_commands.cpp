@@ -56,7 +56,11 @@ bool CImageView::Handles(int id) const {
     case kSetWallpaper:
     case kSpawnWindow:
     case kToggleImageMode:
+    case kFullScreenView:
       return true;
+    case kEscape:
+      // Out of full screen first; out of image mode (the document's) after that.
+      return fullScreen_ && !IsSlideShow(mode_);
     default:
       return false;
   }
@@ -96,6 +100,10 @@ void CImageView::UpdateState(int id, CommandState& state) const {
     case kToggleImageMode:
       state.checkable = true;
       state.checked = true;
+      break;
+    case kFullScreenView:
+      state.checkable = true;
+      state.checked = fullScreen_;
       break;
     default:
       break;
@@ -149,6 +157,12 @@ void CImageView::Execute(int id) {
       break;
     case kToggleImageMode:
       document().CloseImageView();
+      break;
+    case kFullScreenView:
+      SetFullScreen(!fullScreen_);
+      break;
+    case kEscape:
+      SetFullScreen(false);
       break;
     default:
       break;
@@ -229,10 +243,20 @@ void CImageView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
       step = kLast;
       break;
+    // Left and Right scroll a picture wider than the view, and step as other viewers' do when
+    // there is nothing to scroll across.
     case Qt::Key_Left:
+      if (fullScreen_ || horizontalScrollBar()->maximum() <= 0) {
+        step = kPrevious;
+        break;
+      }
       horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
       return;
     case Qt::Key_Right:
+      if (fullScreen_ || horizontalScrollBar()->maximum() <= 0) {
+        step = kNext;
+        break;
+      }
       horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
       return;
     case Qt::Key_Up:

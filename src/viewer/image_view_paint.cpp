@@ -13,6 +13,7 @@
 #include "pictures/picture.h"
 #include "settings/work_area_screen.h"
 #include "viewer/image_view.h"
+#include "viewer/outer_geometry.h"
 
 // Drawing the picture, fitting the main window around it and the scroll area.
 
@@ -21,7 +22,7 @@ namespace {
 
 // The outer size of a top-level window, frame and title bar included, made the given one.
 void ResizeOuter(QWidget& window, int width, int height) {
-  const QSize outer = window.frameGeometry().size();
+  const QSize outer = OuterGeometry(window).size();
   window.resize(window.width() + width - outer.width(), window.height() + height - outer.height());
 }
 
@@ -80,16 +81,16 @@ void CImageView::FitFrameToPicture() {
   // 3. The width first...
   QSize pane = paneSize();
   const int width = FittedWidth(scaled ? std::optional<int>(scaled->width) : std::nullopt,
-                                frame_.frameGeometry().width(), pane.width(), area);
-  ResizeOuter(frame_, width, frame_.frameGeometry().height());
+                                OuterGeometry(frame_).width(), pane.width(), area);
+  ResizeOuter(frame_, width, OuterGeometry(frame_).height());
   // 4. ...then the height, asked again: the toolbar may have wrapped.
   pane = paneSize();
   const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
   const FittedSize size = FittedHeight(scaled ? std::optional<int>(scaled->height) : std::nullopt,
-                                       frame_.frameGeometry().height(), pane.height(), width, area, extent);
+                                       OuterGeometry(frame_).height(), pane.height(), width, area, extent);
   ResizeOuter(frame_, size.width, size.height);
   // 5. Back into the work area.
-  const QRect outer = frame_.frameGeometry();
+  const QRect outer = OuterGeometry(frame_);
   const FramePosition position = FittedPosition(outer.left(), outer.top(), size, area);
   if (position.moved) frame_.move(position.left, position.top);
   // 6.

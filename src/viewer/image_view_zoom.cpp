@@ -4,11 +4,13 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "commands/command_ids.h"
 #include "frame/main_frame.h"
 #include "pictures/picture.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "viewer/image_view.h"
+#include "viewer/outer_geometry.h"
 
 // The image view's zoom: the fitted start of a large picture, the steps, Actual Size and Fit in
 // Window, Ctrl and the wheel, and the point of the picture that stays put while the zoom changes.
@@ -36,7 +38,7 @@ PixelSize CImageView::LargestViewArea() {
   // The window will be fitted to the picture: as much as the work area leaves beside its bars.
   if (frame_.layout()) frame_.layout()->activate();
   const QSize pane = parentWidget()->size();
-  const QSize outer = frame_.frameGeometry().size();
+  const QSize outer = OuterGeometry(frame_).size();
   return LargestPictureArea(WorkAreaOfFrame(), outer.width() - pane.width(), outer.height() - pane.height());
 }
 
@@ -108,7 +110,28 @@ void CImageView::wheelEvent(QWheelEvent* event) {
     event->accept();
     return;
   }
+  // Nothing to scroll along the wheel's way (the picture fits, or full screen): it steps.
+  const QPoint delta = event->angleDelta();
+  const bool vertical = std::abs(delta.y()) >= std::abs(delta.x());
+  const QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+  if (fullScreen_ || bar->maximum() <= 0) {
+    WheelSteps(vertical ? delta.y() : delta.x());
+    event->accept();
+    return;
+  }
+  wheelStepAngle_ = 0;
   QAbstractScrollArea::wheelEvent(event);
+}
+
+void CImageView::WheelSteps(int angle) {
+  wheelStepAngle_ += angle;
+  int notches = wheelStepAngle_ / kWheelNotch;
+  wheelStepAngle_ -= notches * kWheelNotch;
+  // Turned down (toward the user) or to the right is onward.
+  for (; notches != 0 && !ended_; notches += notches < 0 ? 1 : -1) {
+    BeginStep();
+    Step(notches < 0 ? cmd::kNext : cmd::kPrevious);
+  }
 }
 
 }  // namespace pixmere

@@ -8,6 +8,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QToolBar>
@@ -385,6 +387,105 @@ class ImageViewTest : public QObject {
     wheel(-120, {});
     QVERIFY(view->verticalScrollBar()->value() > top);
     QCOMPARE(view->zoom(), 1.0);
+  }
+
+  // Left and Right step while there is nothing to scroll across, and scroll when there is; the
+  // wheel steps a picture a notch while there is nothing to scroll its way.
+  void leftRightAndTheWheelStepWhereThereIsNothingToScroll() {
+    ViewerHome home;
+    home.settings().Set(settings::kFitLargePictures, 0);
+    home.Picture("a.jpg", 400, 300);
+    home.Picture("b.jpg", 400, 300);
+    home.Picture("c.jpg", 3000, 2000);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    home.Open(0);
+    CImageView* view = home.view();
+    const auto wheel = [&](QPoint delta) {
+      const QPoint at(20, 20);
+      QWheelEvent event(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), delta, Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view->viewport(), &event);
+      home.Settle();
+    };
+    home.ViewKey(Qt::Key_Right);
+    QCOMPARE(view->currentPosition(), 1);
+    home.ViewKey(Qt::Key_Left);
+    QCOMPARE(view->currentPosition(), 0);
+    wheel(QPoint(0, -120));  // down, toward the user: onward
+    QCOMPARE(view->currentPosition(), 1);
+    wheel(QPoint(0, 50));  // part of a notch does nothing yet
+    QCOMPARE(view->currentPosition(), 1);
+    wheel(QPoint(0, 70));
+    QCOMPARE(view->currentPosition(), 0);
+    wheel(QPoint(-120, 0));  // a wheel across, to the right
+    QCOMPARE(view->currentPosition(), 1);
+    home.ViewKey(Qt::Key_Right);
+    QCOMPARE(view->currentPosition(), 2);
+
+    // Larger than the window: the keys and the wheel scroll it, as the Part has them.
+    test::RunPosted();
+    QVERIFY(view->horizontalScrollBar()->maximum() > 0 && view->verticalScrollBar()->maximum() > 0);
+    home.ViewKey(Qt::Key_Right);
+    QCOMPARE(view->currentPosition(), 2);
+    QCOMPARE(view->horizontalScrollBar()->value(), 30);
+    home.ViewKey(Qt::Key_Left);
+    QCOMPARE(view->horizontalScrollBar()->value(), 0);
+    QCOMPARE(view->currentPosition(), 2);
+    wheel(QPoint(0, -120));
+    QCOMPARE(view->currentPosition(), 2);
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+  }
+
+  // F11 gives the image view the whole screen without a slide show's timer; Escape gives the
+  // window back and stays in image mode, and a large picture is fitted to each in turn.
+  void f11ShowsThePictureOverTheWholeScreen() {
+    ViewerHome home;
+    home.Picture("a.jpg", 4000, 3000);
+    home.Picture("b.jpg", 300, 200);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    home.Open(0);
+    CImageView* view = home.view();
+    CMainFrame& frame = home.frame();
+    const double windowed = view->zoom();
+    home.ViewKey(Qt::Key_F11);
+    test::RunPosted();
+    QVERIFY(view->fullScreen());
+    QVERIFY(frame.windowState() & Qt::WindowFullScreen);
+    QVERIFY(frame.menuBar()->isHidden() && !frame.IsStatusBarVisible());
+    QVERIFY(!view->slideShowRunning());
+    QVERIFY(home.Checked(cmd::kFullScreenView));
+    const QSize screen = frame.screen()->geometry().size();
+    QVERIFY(view->Scaled()->width == screen.width() || view->Scaled()->height == screen.height());
+    QVERIFY(view->zoom() != windowed);
+    // The keys of the walk work there; Right steps, as nothing scrolls in full screen.
+    home.ViewKey(Qt::Key_Right);
+    QCOMPARE(view->currentPosition(), 1);
+    home.Settle();
+    const QImage shown = home.Shown();
+    QCOMPARE(shown.pixelColor(2, 2), QColor(Qt::black));
+    home.ViewKey(Qt::Key_Left);
+    QCOMPARE(view->currentPosition(), 0);
+
+    home.ViewKey(Qt::Key_Escape);
+    test::RunPosted();
+    QCOMPARE(home.view(), view);  // still in image mode
+    QVERIFY(!view->fullScreen());
+    QVERIFY(!(frame.windowState() & Qt::WindowFullScreen));
+    QVERIFY(!frame.menuBar()->isHidden() && frame.IsStatusBarVisible());
+    // Fitted to the window again (its frame may differ by the window manager's margins).
+    QVERIFY(view->zoomFitted());
+    QVERIFY(std::abs(view->zoom() - windowed) < 0.01);
+    QVERIFY(!view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible());
+    QVERIFY2(frame.frameGeometry().width() <= 1195 && frame.frameGeometry().height() <= 895,
+             qPrintable(QStringLiteral("%1x%2").arg(frame.frameGeometry().width()).arg(frame.frameGeometry().height())));
+    home.ViewKey(Qt::Key_F11);
+    home.ViewKey(Qt::Key_F11);
+    QVERIFY(!view->fullScreen());
+    home.ViewKey(Qt::Key_Escape);  // out of full screen already: out of image mode
+    test::RunPosted();
+    QVERIFY(!home.view());
   }
 
   void aWindowFittedOffTheWorkAreaMovesBackWithThePointerOverItsButton() {
