@@ -25,7 +25,7 @@ function(pixmere_add_tool name)
   endif()
   target_link_libraries(${name} PRIVATE ${TOOL_LIBRARY})
   pixmere_warnings(${name})
-  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # Every test runs in a private home of its own (tests/isolated.sh makes and removes it).

@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck disable=SC2086
 "$top/scripts/install-packages.sh" $PIXMERE_BUILD_PACKAGES
 build="$top/build"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXMERE_WARNINGS_AS_ERRORS=ON -DPIXMERE_BUILD_TESTS=OFF -DPIXMERE_BUILD_BENCH=OFF >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXMERE_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target pixmere pixmere-link pixmere-newsfeed pixmere-reg
 
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then

@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck disable=SC2086
 "$top/scripts/install-packages.sh" $PIXMERE_BUILD_PACKAGES $PIXMERE_TEST_PACKAGES
 build="${PIXMERE_TEST_BUILD:-$top/build-test}"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXMERE_WARNINGS_AS_ERRORS=ON -DPIXMERE_BUILD_TESTS=ON >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXMERE_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
 exec ctest --output-on-failure -j "$(nproc)" "$@"

@@ -83,9 +83,8 @@ bool NewsFeed::Prepare() {
                    listener_.socketPath().c_str());
       return false;
     case NewsreaderListener::Outcome::kFailed:
-      std::fprintf(
-          stderr, "pixmere-newsfeed: cannot listen on the newsreader's socket %s\n",
-          listener_.socketPath().empty() ? "(no private socket directory)" : listener_.socketPath().c_str());
+      std::fprintf(stderr, "pixmere-newsfeed: cannot listen on the newsreader's socket: %s\n",
+                   listener_.problem().c_str());
       return false;
   }
   browserSocket_ = DirectoryOf(listener_.socketPath(), true) + kBrowserSocketName;

@@ -40,7 +40,8 @@ const char kUsage[] =
     "\n"
     "refresh  does what the browser's Refresh and the list of DIR do to the files: reads\n"
     "         images.txt, takes the records of add.txt, scans DIR for files the catalogue does\n"
-    "         not know, marks the catalogued files of DIR that are gone as dead, and writes\n"
+    "         not know, marks the catalogued files of DIR that are gone as dead (none when DIR\n"
+    "         cannot be read or reads as empty, as a drive not mounted does), and writes\n"
     "         images.txt when anything changed; add.txt is emptied only once images.txt holds\n"
     "         its records. As in the browser, with the setting \"This Session Only\" on only\n"
     "         entries decoded at or after \"Session Start Time\" are checked; --session-start\n"
@@ -97,7 +98,8 @@ int Refresh(const std::string& directory, const SessionRule& rule) {
   const Catalogue::RefreshReport report = catalogue.Refresh();
   const std::vector<int> visible =
       VisibleEntries(catalogue.entries(), catalogue.directory(), rule.thisSessionOnly, rule.sessionStartTime);
-  const std::vector<int> dead = catalogue.MarkMissingEntries(catalogue.directory(), visible);
+  bool offline = false;
+  const std::vector<int> dead = catalogue.MarkMissingEntries(catalogue.directory(), visible, &offline);
 
   int status = kDone;
   const char* saved = "no";
@@ -115,6 +117,10 @@ int Refresh(const std::string& directory, const SessionRule& rule) {
   std::printf("scanned: %d\n", report.scanned);
   std::printf("marked dead: %zu\n", dead.size());
   std::printf("saved: %s\n", saved);
+  if (offline)
+    std::fprintf(stderr,
+                 "pixmere-catalogue: %s reads as empty (a drive not mounted?): its %zu entries are kept\n",
+                 catalogue.directory().c_str(), visible.size());
   if (!catalogue.loadedWhole())
     std::fprintf(stderr, "pixmere-catalogue: %s could not be read whole (%s)\n",
                  catalogue.cataloguePath().c_str(), WhyNotRead(catalogue.loadError()));

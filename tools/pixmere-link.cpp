@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
   if (argument != "raise" && !IsCommandNumber(argv[1])) return Usage();
   const std::string directory = pixmere::SocketDirectory(false);
   if (directory.empty()) {
-    std::fprintf(stderr, "pixmere-link: Image Pixmere is not running (no private socket directory)\n");
+    std::fprintf(stderr,
+                 "pixmere-link: Image Pixmere is not running (no private socket directory: XDG_RUNTIME_DIR "
+                 "unset or open to others, and %s missing or not the user's alone)\n",
+                 pixmere::FallbackSocketDirectory().c_str());
     return 1;
   }
   std::string why;

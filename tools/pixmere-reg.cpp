@@ -1,5 +1,7 @@
 // pixmere-reg: the settings hive's command line, for the newsreader, scripts and people.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -76,6 +78,14 @@ std::unique_ptr<RegistryHive> OpenHive(bool machine) {
                   : RegistryHive::Open(RegistryHive::UserHivePath(), &error);
   if (!hive) std::fprintf(stderr, "pixmere-reg: %s\n", error.c_str());
   return hive;
+}
+
+// False only when the hive's file is plainly missing; anything else (a file that cannot be
+// read, say) is left to the open, which says why.
+bool HiveFileExists(bool machine) {
+  const std::string file = machine ? RegistryHive::MachineHivePath() : RegistryHive::UserHivePath();
+  struct stat info {};
+  return ::stat(file.c_str(), &info) == 0 || errno != ENOENT;
 }
 
 void PrintValue(const RegistryValue& value) {
@@ -206,9 +216,12 @@ int Run(int argc, char** argv) {
     if (!data) return Usage("'" + args[3] + "' is not data of kind " + reg_tool::KindName(*kind));
   }
 
+  // Opening a hive makes it (and its folders); a command that only reads or removes has nothing
+  // to do in a hive that is not there, and must leave no file behind answering so.
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command != "set" && !HiveFileExists(machine)) return Fail("no key " + key);
   const auto hive = OpenHive(machine);
   if (!hive) return kFailed;
-  const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "query") return Query(*hive, key, rest);
   if (command == "set") return Set(*hive, key, args[1], *kind, *data);
   if (command == "delete") return Delete(*hive, key, rest);

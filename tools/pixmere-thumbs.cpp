@@ -34,7 +34,8 @@ const char kUsage[] =
     "Makes the thumbnail file (NAME.thu, beside it) of every file the picture list shows in\n"
     "each DIR: pictures are drawn into the thumbnail box, other files get their icon. A\n"
     "thumbnail file that is of the box size and newer than its picture is kept. The box size\n"
-    "(\"Thumb Width\", \"Thumb Height\") and \"Save Thumbnails\" come from the user's settings.\n"
+    "(\"Thumb Width\", \"Thumb Height\"), \"Save Thumbnails\" and \"Apply Orientation\" come from\n"
+    "the user's settings.\n"
     "\n"
     "  -j N, --jobs N   use N threads (default: one per processor)\n"
     "\n"
@@ -104,6 +105,7 @@ ThumbnailOptions ReadOptions() {
   options.boxWidth = store.Get(settings::kThumbWidth);
   options.boxHeight = store.Get(settings::kThumbHeight);
   options.saveThumbnails = store.Get(settings::kSaveThumbnails) != 0;
+  options.applyOrientation = store.Get(settings::kApplyOrientation) != 0;
   return options;
 }
 

@@ -15,8 +15,17 @@
 int main(int argc, char** argv) {
   const pixmere::BrowserArguments arguments = pixmere::ParseBrowserArguments(argc, argv);
   if (!arguments.error.empty()) {
-    std::fprintf(stderr, "pixmere: %s\nusage: pixmere [PICTURE]\n", arguments.error.c_str());
+    std::fprintf(stderr, "pixmere: %s\nTry 'pixmere --help'.\n", arguments.error.c_str());
     return 2;
+  }
+  // Answered here, with no window system, socket, settings or catalogue touched.
+  if (arguments.ask == pixmere::BrowserArguments::Ask::kHelp) {
+    std::fputs(pixmere::BrowserUsage(), stdout);
+    return 0;
+  }
+  if (arguments.ask == pixmere::BrowserArguments::Ask::kVersion) {
+    std::fputs(pixmere::BrowserVersionLine().c_str(), stdout);
+    return 0;
   }
   // A picture opened from the desktop takes the road of a newsreader's request: announced in
   // add.txt and named in view.txt, for whichever copy ends up running to show. Nothing is
@@ -54,8 +63,7 @@ int main(int argc, char** argv) {
   pixmere::InitResources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/pixmere/pixmere.png")));
 
-  pixmere::CPixmereApp app(outcome == pixmere::SingleInstance::Outcome::kListening ? &instance : nullptr,
-                           opening);
+  pixmere::CPixmereApp app(&instance, opening);
   if (!app.InitInstance()) return app.ExitInstance(1);
   const int code = QApplication::exec();
   return app.ExitInstance(code);

@@ -17,6 +17,7 @@
 #include "commands/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/pixmere_doc.h"
+#include "frame/progress_status_bar.h"
 #include "link/link_socket.h"
 #include "link/link_socket_path.h"
 #include "link/newsreader_link.h"
@@ -93,6 +94,12 @@ bool CPixmereApp::InitInstance() {
   } else {
     frame_->show();
   }
+  // Whoever started the program from the desktop has no terminal to read: without the socket the
+  // newsreader cannot reach this window, and a later start opens a second one.
+  if (!linkProblem_.empty())
+    frame_->statusBarPane()->showMessage(
+        QStringLiteral("Running without the newsreader link: %1").arg(QString::fromLocal8Bit(linkProblem_)),
+        kLinkProblemShownMs);
   frame_->repaint();
   frame_->setWindowTitle(QString::fromUtf8(LoadString(kStrMainCaption)));
   frame_->PostCommand(cmd::kRefresh);
@@ -116,11 +123,16 @@ bool CPixmereApp::OnIdle(int count) {
 }
 
 void CPixmereApp::StartListening() {
-  if (!instance_ || instance_->listeningSocket() < 0) return;
+  if (!instance_) return;
+  // main() has said on stderr why the claim failed.
+  if (instance_->listeningSocket() < 0) {
+    linkProblem_ = instance_->problem();
+    return;
+  }
   listener_ = new LinkListener(this);
   if (!listener_->Listen(instance_->listeningSocket())) {
-    std::fprintf(stderr, "pixmere: running without its socket: %s could not be taken over\n",
-                 instance_->socketPath().c_str());
+    linkProblem_ = instance_->socketPath() + " could not be taken over";
+    std::fprintf(stderr, "pixmere: running without its socket: %s\n", linkProblem_.c_str());
     return;
   }
   instance_->ReleaseSocket();

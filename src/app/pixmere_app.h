@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <memory>
+#include <string>
 
 #include "commands/command_target.h"
 
@@ -26,7 +27,8 @@ class CPixmereApp : public QObject, public CommandTarget {
   Q_OBJECT
 
  public:
-  // instance: this process's claim on the browser's socket (listening), or null to run without.
+  // instance: this process's claim on the browser's socket, or null to run without. A claim that
+  // failed is told in the status bar.
   // showOpenedPicture: the program was started to show a picture opened from the desktop, which
   // waits in view.txt; it is shown after the first Refresh even with "No Auto Display" on.
   explicit CPixmereApp(SingleInstance* instance, bool showOpenedPicture = false);
@@ -60,8 +62,12 @@ class CPixmereApp : public QObject, public CommandTarget {
   // A socket command: the link's "open", or a window command for the frame.
   void RunSocketCommand(int id);
 
+  // How long the status bar says that the link could not be opened, unless a prompt covers it.
+  static constexpr int kLinkProblemShownMs = 30000;
+
   SingleInstance* instance_;
   bool showOpenedPicture_;
+  std::string linkProblem_;  // why the browser runs without its socket; empty when it listens
   std::unique_ptr<RegistryHive> hive_;
   std::unique_ptr<SettingsStore> settings_;
   int32_t previousBuild_ = 0;

@@ -96,6 +96,16 @@ std::string DirectoryOf(std::string_view path, bool keepSeparator) {
   return std::string(path.substr(0, keepSeparator ? slash + 1 : slash));
 }
 
+bool IsSameDirectory(const std::string& a, const std::string& b) {
+  std::string_view x(a), y(b);
+  if (x.size() > 1 && x.back() == '/') x.remove_suffix(1);
+  if (y.size() > 1 && y.back() == '/') y.remove_suffix(1);
+  if (EqualsNoCase(x, y)) return true;
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::optional<std::unordered_set<std::string>> DirectoryNameSet(const std::string& directory) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return std::nullopt;

@@ -32,6 +32,10 @@ std::string AbsoluteNormalPath(std::string_view path);
 // when keepSeparator is false.
 std::string DirectoryOf(std::string_view path, bool keepSeparator);
 
+// The two paths name one directory: the same text ignoring ASCII case and a final '/', or
+// (through links, "..", a second mount) the same device and inode.
+bool IsSameDirectory(const std::string& a, const std::string& b);
+
 // Lower-cased names of every entry of the directory (sub-directories too), leaving out names
 // that end with "thu" in any case and the program's own temporary files (IsTemporaryName).
 // Nothing when the directory cannot be listed (missing, unreachable, or an error part way

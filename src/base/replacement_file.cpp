@@ -79,8 +79,7 @@ bool IsRunning(long pid) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(const std::string& target)
-    : targetName_(FileNameOf(target)) {
+ReplacementFile::ReplacementFile(const std::string& target, mode_t mode) : targetName_(FileNameOf(target)) {
   const std::string directory = DirectoryOf(target, true);
   directoryFd_ = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd_ < 0 || targetName_.empty()) {
@@ -88,7 +87,7 @@ ReplacementFile::ReplacementFile(const std::string& target)
     return;
   }
   if (CanNameUnnamedFiles()) {
-    fd_ = ::openat(directoryFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = ::openat(directoryFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) {
       // Locked before it can have a name, so that no sweep ever takes it for a dead one.
       ::flock(fd_, LOCK_EX | LOCK_NB);
@@ -100,7 +99,7 @@ ReplacementFile::ReplacementFile(const std::string& target)
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     temporaryName_ = TemporaryName();
     fd_ = ::openat(directoryFd_, temporaryName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0666);
+                   mode);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
@@ -149,6 +148,45 @@ bool ReplacementFile::Commit(bool durable) {
   }
   temporaryName_.clear();
   if (durable) ::fsync(directoryFd_);  // makes the rename itself survive a power cut
+  return true;
+}
+
+bool ReplacementFile::CommitWithoutReplacing() {
+  if (fd_ < 0) return false;
+  bool named = false;
+  if (::fsync(fd_) != 0) {
+    errorNumber_ = errno;
+  } else if (temporaryName_.empty()) {
+    // An unnamed file takes the name straight away; a link never replaces what is there.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    named = ::linkat(AT_FDCWD, self, directoryFd_, targetName_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!named) errorNumber_ = errno;
+  } else if (::renameat2(directoryFd_, temporaryName_.c_str(), directoryFd_, targetName_.c_str(),
+                         RENAME_NOREPLACE) == 0) {
+    temporaryName_.clear();
+    named = true;
+  } else if (errno == EINVAL || errno == ENOSYS) {
+    // A file system that cannot rename without replacing: a second link is as safe.
+    named = ::linkat(directoryFd_, temporaryName_.c_str(), directoryFd_, targetName_.c_str(), 0) == 0;
+    if (!named) errorNumber_ = errno;
+  } else {
+    errorNumber_ = errno;
+  }
+  if (!named) {
+    Abandon();
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    errorNumber_ = errno;
+    ::unlinkat(directoryFd_, targetName_.c_str(), 0);
+    Abandon();
+    return false;
+  }
+  Abandon();  // the temporary name of a linked file, if it has one
+  ::fsync(directoryFd_);
   return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
-// Replacing a file the program owns (images.txt, thumbnails, the wallpaper) whole: the new
-// content goes into a file of its own in the target's directory, which takes the target's name
-// only once complete, so a crash or a full disk leaves the old file as it was.
+// Replacing a file the program owns (images.txt, thumbnails, the wallpaper) whole, or making a
+// new one (a picture copied from another file system): the new content goes into a file of its
+// own in the target's directory, which takes the target's name only once complete, so a crash or
+// a full disk leaves the old file as it was, or no file at all.
 //
 // Where the file system allows it, the new file has no name at all while it is written (an
 // O_TMPFILE file): a process killed then leaves nothing behind. It is given a temporary name only
@@ -19,8 +22,10 @@ namespace pixmere {
 
 class ReplacementFile {
  public:
-  // Makes the new file for target (created with 0666 less the umask); see isOpen.
-  explicit ReplacementFile(const std::string& target);
+  // Makes the new file for target (created with mode less the umask); see isOpen. The mode is
+  // the file's from its first instant, so that a file meant to be private is never open to others
+  // while it is written.
+  explicit ReplacementFile(const std::string& target, mode_t mode = 0666);
   ~ReplacementFile();  // not committed: the new file goes and the target stays as it was
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -37,6 +42,10 @@ class ReplacementFile {
   // old file or the new one. False, with the target untouched and the new file gone, when any
   // step failed (close included: it reports late write errors, over NFS for one).
   bool Commit(bool durable);
+  // Gives the new file the target's name only while no file has it (the check and the naming are
+  // one step), durably: content flushed before, directory after. False with errorNumber EEXIST
+  // when the name is taken; on any failure the new file is gone and whatever had the name stays.
+  bool CommitWithoutReplacing();
   // Drops the new file; the target stays as it was.
   void Abandon();
 

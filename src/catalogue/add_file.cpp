@@ -105,6 +105,8 @@ Attempt ReadAddFileAttempt(Catalogue& catalogue, AddFileResult& result) {
     if (index != -1) {
       catalogue.SetDirty();
       result.newEntries.push_back(index);
+    } else if (const int filled = catalogue.FillInScannedEntry(line); filled != -1) {
+      result.filledEntries.push_back(filled);
     }
   }
   if (reader.failed()) return Attempt::kFailed;
@@ -156,6 +158,8 @@ AddFileResult ReadAddFile(Catalogue& catalogue) {
     result.notRegularFile = once.notRegularFile;
     result.attempts = attempt;
     result.newEntries.insert(result.newEntries.end(), once.newEntries.begin(), once.newEntries.end());
+    result.filledEntries.insert(result.filledEntries.end(), once.filledEntries.begin(),
+                                once.filledEntries.end());
     if (once.status != kAddFileFailed || once.notRegularFile) break;
     // Each failure is followed by its wait, the last one included, as the newsreader expects.
     if (catalogue.waitBeforeRetry)

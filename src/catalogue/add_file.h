@@ -34,6 +34,9 @@ struct AddFileResult {
   // Entries the file's lines made, in order: the caller lists each (AddEntry with force off).
   // Lines taken by a failed attempt come again in the next; they count once.
   std::vector<int> newEntries;
+  // Entries the scan made that a line filled in (Catalogue::FillInScannedEntry): listed already,
+  // their texts and decode time changed.
+  std::vector<int> filledEntries;
   int attempts = 0;
   bool notRegularFile = false;  // add.txt is a FIFO, a device or a directory: never read
 };

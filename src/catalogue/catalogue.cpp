@@ -112,6 +112,26 @@ int Catalogue::CommitRecord(ParsedRecord& record) {
   return static_cast<int>(index);
 }
 
+int Catalogue::FillInScannedEntry(std::string_view line) {
+  ParsedRecord record;
+  ParseRecord(line, record, fieldScratch_);
+  const std::optional<uint32_t> found = knownPaths_.EntryIndexOf(record.entry.path);
+  if (!found || *found >= entries_.size()) return -1;
+  const auto index = static_cast<size_t>(*found);
+  ImageEntry& e = entries_[index];
+  const bool madeByScan = e.isScanned || (index < madeByScan_.size() && madeByScan_[index]);
+  if (e.isDeleted || !madeByScan || !e.subject.empty() || !e.newsgroup.empty()) return -1;
+  // The scan saw the file before its announcement: the record is the newsreader's, but the size
+  // and the protection are the file's own, as the scan read them.
+  e.subject = std::move(record.entry.subject);
+  e.newsgroup = std::move(record.entry.newsgroup);
+  e.decodeTime = record.entry.decodeTime;
+  e.isScanned = false;
+  if (index < madeByScan_.size()) madeByScan_[index] = false;  // its decode time is no guess now
+  dirty_ = true;
+  return static_cast<int>(index);
+}
+
 int Catalogue::AddFile(const std::string& path) {
   struct stat st;
   const int32_t size = ::stat(path.c_str(), &st) == 0 ? ClampToInt32(st.st_size) : 0;

@@ -91,6 +91,11 @@ class Catalogue {
   // ---- The line format and the files ----
   // One catalogue line: the new entry's index, or -1 (and dirty) when its path is known.
   int AddRecordLine(std::string_view line);
+  // An announcement (a line of add.txt) of a path the catalogue knows already: when its entry is
+  // one the directory scan made and has neither subject nor newsgroup, it takes the record's
+  // subject, newsgroup and decode time and becomes a catalogue entry (written from then on; dirty).
+  // Its index, or -1 when nothing was filled in.
+  int FillInScannedEntry(std::string_view line);
   // A file dropped into the current directory: its record ("from file", the current time).
   int AddFile(const std::string& path);
   // Replaces the catalogue by images.txt. A missing or locked file leaves what was read; what is
@@ -103,15 +108,20 @@ class Catalogue {
   // last (another program, a second pixmere-catalogue, replaced it), the file is first read again
   // and the entries in memory are laid over it, which renumbers the entries as a load does: no
   // record of either is lost. Once images.txt holds the records taken from add.txt, they are
-  // removed from add.txt (see catalogue/add_file.h).
-  int SaveCatalogue();
+  // removed from add.txt (see catalogue/add_file.h). With mayRenumber false a save that would
+  // have to read the file again fails instead (1, nothing touched): for a caller whose indices
+  // must stay valid, such as a save in the background under the list's items.
+  int SaveCatalogue(bool mayRenumber = true);
   // Adds scanned entries for the files of directory() the catalogue does not know; returns how
   // many.
   int ScanDirectory();
   // Marks dead the entries among candidates (live entries of directory, as the list shows them)
   // whose file name is missing from the directory, setting dirty; returns their indices. A
-  // directory that cannot be searched marks nothing.
-  std::vector<int> MarkMissingEntries(const std::string& directory, const std::vector<int>& candidates);
+  // directory that cannot be searched marks nothing. Nor does one that reads as empty while a
+  // candidate is live: that is a drive not mounted (the mount point's own empty directory), and
+  // *offline, when given, is set so that the caller lists none of them.
+  std::vector<int> MarkMissingEntries(const std::string& directory, const std::vector<int>& candidates,
+                                      bool* offline = nullptr);
 
   // What a Refresh did, for the caller's messages and for pixmere-catalogue.
   struct RefreshReport {

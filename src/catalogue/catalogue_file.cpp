@@ -32,9 +32,9 @@ constexpr unsigned kMaxWorkers = 4;
 constexpr size_t kBuffersPerWorker = 2;
 
 bool IsWritten(const ImageEntry& e) {
-  // A record with an empty path names no file, and written out it would read back as another
-  // record (a line starting with a comma loses that comma), so it is left out.
-  return !e.isDeleted && !e.isScanned && !e.path.empty();
+  // A path the line format cannot carry (empty, or holding a line end) would read back as other
+  // records, one of them dead and one that stays for good: such a file stays a scanned entry.
+  return !e.isDeleted && !e.isScanned && CarriesPath(e.path);
 }
 
 // The lines of one chunk of entries. Kept from chunk to chunk, so that its pages are faulted in
@@ -170,14 +170,14 @@ class LineChunks {
 
 }  // namespace
 
-int Catalogue::SaveCatalogue() {
+int Catalogue::SaveCatalogue(bool mayRenumber) {
   FileReplacer replacer(cataloguePath_, writeFunction);
   if (!replacer.Begin()) return 1;
   // The entries hold only part of images.txt, or images.txt is another file than the one read
   // or written last: the entries alone would drop records it has.
-  if ((!loadedWhole_ || replacer.targetIdentity() != fileIdentity_) && replacer.targetFd() >= 0 &&
-      !MergeWithFile(replacer.targetFd()))
-    return 1;
+  const bool mustMerge =
+      (!loadedWhole_ || replacer.targetIdentity() != fileIdentity_) && replacer.targetFd() >= 0;
+  if (mustMerge && (!mayRenumber || !MergeWithFile(replacer.targetFd()))) return 1;
   {
     // Its workers are stopped before the replacer is committed or its new file goes.
     LineChunks chunks(entries_);

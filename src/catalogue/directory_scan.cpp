@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/ascii_case.h"
@@ -39,6 +40,9 @@ int Catalogue::ScanDirectory() {
   const std::string prefix = directory_.back() == '/' ? directory_ : directory_ + '/';
   std::string path = prefix;
 
+  // The catalogue and the link files are no pictures, when the program directory is scanned.
+  const bool programDirectory = IsSameDirectory(directory_, DirectoryOf(cataloguePath_, true));
+
   int seen = 0;
   int added = 0;
   // The entries met before a read error stay: scanned entries are never written, and the
@@ -46,6 +50,7 @@ int Catalogue::ScanDirectory() {
   ForEachDirectoryEntry(dir, [&](const dirent& entry) {
     if (seen % 50 == 0) ShowStatus(kStrScanningDirectory, seen);
     ++seen;
+    if (programDirectory && IsProgramFileName(entry.d_name)) return;
     if (AddScannedFile(dirFd, entry, prefix, path)) ++added;
   });
   ::closedir(dir);
@@ -90,12 +95,24 @@ bool Catalogue::AddScannedFile(int dirFd, const dirent& d, const std::string& pr
 }
 
 std::vector<int> Catalogue::MarkMissingEntries(const std::string& directory,
-                                               const std::vector<int>& candidates) {
+                                               const std::vector<int>& candidates, bool* offline) {
   std::vector<int> marked;
-  // A directory that cannot be searched (gone, unmounted, no permission) tells nothing about its
-  // files: marking them dead would drop their records at the next save.
+  if (offline) *offline = false;
+  // A directory that cannot be searched (gone, no permission) tells nothing about its files:
+  // marking them dead would drop their records at the next save.
   const auto names = DirectoryNameSet(directory);
   if (!names) return marked;
+  // A drive that is not mounted leaves its mount point, an empty directory: every picture would
+  // seem gone. An empty directory whose pictures are all gone at once is taken for that too.
+  if (names->empty()) {
+    const bool anyLive = std::any_of(candidates.begin(), candidates.end(), [&](int index) {
+      return index >= 0 && index < count() && !entry(index).isDeleted;
+    });
+    if (anyLive) {
+      if (offline) *offline = true;
+      return marked;
+    }
+  }
   for (const int index : candidates) {
     if (index < 0 || index >= count()) continue;
     ImageEntry& e = entry(index);

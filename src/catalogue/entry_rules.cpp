@@ -29,6 +29,20 @@ std::vector<int> VisibleEntries(const std::vector<ImageEntry>& entries, std::str
   return visible;
 }
 
+bool IsProgramFileName(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"images.txt", "add.txt",      "view.txt",
+                                                "counts.txt", "progress.txt", "generic.bmp"};
+  for (const std::string_view own : kNames)
+    if (EqualsNoCase(name, own)) return true;
+  return false;
+}
+
+bool IsProgramFile(std::string_view path, const std::string& programDirectory) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || !IsProgramFileName(path.substr(slash + 1))) return false;
+  return IsSameDirectory(std::string(path.substr(0, slash + 1)), programDirectory);
+}
+
 bool IsMissingFrom(const std::unordered_set<std::string>& names, const ImageEntry& entry) {
   const std::string name = LowerAscii(FileNameOf(entry.path));
   if (names.count(name)) return false;

@@ -26,6 +26,13 @@ bool IsEntryVisible(const ImageEntry& entry, std::string_view directory, bool th
 std::vector<int> VisibleEntries(const std::vector<ImageEntry>& entries, std::string_view directory,
                                 bool thisSessionOnly, int32_t sessionStartTime);
 
+// The name is one of the program's own files in its program directory (images.txt, add.txt,
+// view.txt, counts.txt, progress.txt, generic.bmp), ignoring ASCII case.
+bool IsProgramFileName(std::string_view name);
+// The path is one of those files of programDirectory: never a picture of the list, which would
+// let Select All + Delete take the catalogue with it.
+bool IsProgramFile(std::string_view path, const std::string& programDirectory);
+
 // The missing-file rule of a list rebuild: the entry's file name (lower-cased) is not among
 // names, a DirectoryNameSet of its directory. Name sets leave out names ending in "thu"
 // (thumbnails), so such a picture is missing only when the file itself is.

@@ -113,6 +113,14 @@ std::optional<int32_t> KnownPaths::Find(std::string_view key) const {
   return std::nullopt;
 }
 
+std::optional<uint32_t> KnownPaths::EntryIndexOf(std::string_view key) const {
+  if (size_ == 0) return std::nullopt;
+  const uint64_t hash = HashOf(key);
+  const Slot& slot = slots_[Probe(key, hash)];
+  if (slot.key == kEmpty || slot.key % 2 == 1 || !Holds(slot, key, hash)) return std::nullopt;
+  return (slot.key - 2) / 2;
+}
+
 uint32_t KnownPaths::CopyOf(std::string_view key) {
   copies_.emplace_back(key);
   return CopyKey(copies_.size() - 1);

@@ -38,6 +38,9 @@ class KnownPaths {
     const auto value = Find(key);
     return value && *value != 0;
   }
+  // The index of the entry whose own path is the key's text (see the constructor), if the key is
+  // such a reference; nothing for a key held as a copy, or not held.
+  std::optional<uint32_t> EntryIndexOf(std::string_view key) const;
   void Set(std::string_view key, int32_t value);
   void Erase(std::string_view key);
   // The key had no live value and now has 1: true; it was live already: false, nothing changed.

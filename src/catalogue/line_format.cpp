@@ -109,6 +109,10 @@ int32_t ParseLenientInt(std::string_view text) {
   return value >= kLimit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(value);
 }
 
+bool CarriesPath(std::string_view path) {
+  return !path.empty() && path.find_first_of("\r\n") == std::string_view::npos;
+}
+
 char* WriteRecordLine(char* out, const ImageEntry& entry) {
   out = WriteEscaped(out, entry.path);
   *out++ = ',';

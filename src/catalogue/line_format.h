@@ -26,6 +26,11 @@ void AppendEscaped(std::string& out, std::string_view text);
 // INT32_MIN / INT32_MAX, as the C library's atoi did on the platform the format comes from.
 int32_t ParseLenientInt(std::string_view text);
 
+// The line format can carry the path: it is not empty (a line starting with a comma would lose
+// it) and holds no LF or CR (either would end the line, or read as its end, part way through the
+// name). An entry whose path it cannot carry is never written.
+bool CarriesPath(std::string_view path);
+
 // Appends "path,subject,newsgroup,size,decodeTime,protected\r\n" for the entry.
 void AppendRecordLine(std::string& out, const ImageEntry& entry);
 

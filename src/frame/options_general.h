@@ -25,7 +25,8 @@ class TOptionsGeneral : public COptionsPage {
   static constexpr int kThumbHeightId = 1006;
   static constexpr int kSaveThumbnailsId = 1007;
   static constexpr int kAskBeforeMoveId = 1008;
-  static constexpr int kFitLargePicturesId = 1009;
+  static constexpr int kApplyOrientationId = 1009;
+  static constexpr int kFitLargePicturesId = 1010;
 
   TOptionsGeneral(SettingsStore& settings, QWidget* parent = nullptr);
 
@@ -45,6 +46,7 @@ class TOptionsGeneral : public COptionsPage {
   QCheckBox* askBeforeDelete_;
   QCheckBox* askBeforeMove_;
   QCheckBox* halftone_;
+  QCheckBox* applyOrientation_;
   QCheckBox* fitLargePictures_;
   QCheckBox* saveThumbnails_;
   COptionsNumberEdit* thumbWidth_;

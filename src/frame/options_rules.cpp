@@ -30,6 +30,7 @@ GeneralOptions LoadGeneralOptions(const SettingsStore& settings) {
   o.halftone = AsCheck(settings.Get(settings::kHalftone));
   o.autoDisplay = settings.Get(settings::kNoAutoDisplay) == 0 ? 1 : 0;
   o.saveThumbnails = AsCheck(settings.Get(settings::kSaveThumbnails));
+  o.applyOrientation = AsCheck(settings.Get(settings::kApplyOrientation));
   o.fitLargePictures = AsCheck(settings.Get(settings::kFitLargePictures));
   return o;
 }
@@ -44,6 +45,7 @@ void SaveGeneralOptions(SettingsStore& settings, const GeneralOptions& o) {
   settings.Set(settings::kHalftone, AsCheck(o.halftone));
   settings.Set(settings::kNoAutoDisplay, o.autoDisplay == 0 ? 1 : 0);
   settings.Set(settings::kSaveThumbnails, AsCheck(o.saveThumbnails));
+  settings.Set(settings::kApplyOrientation, AsCheck(o.applyOrientation));
   settings.Set(settings::kFitLargePictures, AsCheck(o.fitLargePictures));
 }
 

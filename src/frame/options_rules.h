@@ -23,6 +23,7 @@ struct GeneralOptions {
   int32_t autoDisplay = 0;  // the negation of "No Auto Display"
   int32_t saveThumbnails = 0;
   int32_t askBeforeMove = 0;
+  int32_t applyOrientation = 0;
   int32_t fitLargePictures = 0;
 };
 
@@ -33,7 +34,7 @@ struct SlideshowOptions {
 };
 
 GeneralOptions LoadGeneralOptions(const SettingsStore& settings);
-// Writes all ten values, also the unchanged ones.
+// Writes all eleven values, also the unchanged ones.
 void SaveGeneralOptions(SettingsStore& settings, const GeneralOptions& options);
 SlideshowOptions LoadSlideshowOptions(const SettingsStore& settings);
 void SaveSlideshowOptions(SettingsStore& settings, const SlideshowOptions& options);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -65,6 +67,18 @@ class CPixmereDoc : public QObject, public CommandTarget {
   // The directory bar chose a directory.
   void SetDirectory(const std::string& directory, bool scanNow);
 
+  // A move, rename, properties edit or protect change was made to the catalogue: it is dirty,
+  // and it is written soon (kSaveDelay after the first change not yet saved, so that a burst of
+  // changes costs one save), so that a browser killed afterwards does not lose the change. A save
+  // that would have to read images.txt again (see Catalogue::SaveCatalogue) renumbers the entries
+  // under the list's items: that one is left to the next Refresh or the close.
+  void CatalogueChanged();
+  static constexpr std::chrono::milliseconds kSaveDelay{2000};
+  // A save that failed (the file held by another program, a full disk) is tried again this much
+  // later, at most kSaveRetries times before waiting for the next change.
+  static constexpr std::chrono::milliseconds kSaveRetryDelay{10000};
+  static constexpr int kSaveRetries = 5;
+
   // Writes the catalogue file when it changed: 0 when done or nothing to do, 1 when the write
   // failed (dirty then stays set). Called once, when the main window closes.
   int OnCloseDocument();
@@ -73,6 +87,8 @@ class CPixmereDoc : public QObject, public CommandTarget {
   void Execute(int id) override;
 
  private:
+  void SaveChanges();
+
   Catalogue catalogue_;
   QWidget* listWidget_ = nullptr;
   std::function<bool(int)> listIdleWork_;
@@ -81,6 +97,8 @@ class CPixmereDoc : public QObject, public CommandTarget {
   ImageViewOpener imageViewOpener_;
   std::function<void()> imageViewCloser_;
   ImageModeView* imageView_ = nullptr;
+  QTimer saveTimer_;
+  int failedSaves_ = 0;
   bool closed_ = false;
 };
 

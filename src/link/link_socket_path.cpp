@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,15 +13,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace pixmere {
 namespace {
 
-bool IsPrivateDirectory(const std::string& path, bool requireNoOthers) {
+bool IsPrivateDirectoryPath(const std::string& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return false;
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
-  return !requireNoOthers || (info.st_mode & 077) == 0;
+  return ::lstat(path.c_str(), &info) == 0 && IsPrivateDirectory(info, ::getuid(), true);
+}
+
+// Makes the directory and the folders missing on the way to it, each with mode 0700 (less the
+// umask); one that exists is left as it is, for the check that follows to judge.
+bool MakeDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      *found->pw_dir == '/')
+    return found->pw_dir;
+  return {};
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
@@ -52,6 +78,11 @@ bool WriteAll(int fd, std::string_view data, int timeoutMs) {
 
 }  // namespace
 
+bool IsPrivateDirectory(const struct stat& info, uid_t user, bool requireNoOthers) {
+  if (!S_ISDIR(info.st_mode) || info.st_uid != user) return false;
+  return !requireNoOthers || (info.st_mode & 077) == 0;
+}
+
 long long PeerUid(int descriptor) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
@@ -59,17 +90,32 @@ long long PeerUid(int descriptor) {
   return credentials.uid;
 }
 
-std::string SocketDirectory(bool create, const std::string& fallbackBase) {
+std::string FallbackSocketDirectory() {
+  std::string state;
+  // A relative XDG path is to be ignored, as the base directory specification says.
+  if (const char* value = std::getenv("XDG_STATE_HOME"); value && *value == '/') {
+    state = value;
+  } else if (const std::string home = HomeDirectory(); !home.empty()) {
+    state = WithoutTrailingSlashes(home) + "/.local/state";
+  } else {
+    return {};
+  }
+  return WithoutTrailingSlashes(state) + "/Zembrant/run/";
+}
+
+std::string SocketDirectory(bool create) {
   // Whoever may write in the directory may put a socket of theirs where ours is looked for.
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
     std::string dir = runtime;
-    if (IsPrivateDirectory(dir, true)) return dir.back() == '/' ? dir : dir + '/';
+    if (IsPrivateDirectoryPath(dir)) return dir.back() == '/' ? dir : dir + '/';
   }
-  const std::string dir = fallbackBase + "/zembrant-" + std::to_string(::getuid());
-  if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  // Made by someone else before us, or opened up since: not a place for our sockets.
-  if (!IsPrivateDirectory(dir, true)) return {};
-  return dir + '/';
+  const std::string dir = FallbackSocketDirectory();
+  if (dir.empty()) return {};
+  const std::string path = WithoutTrailingSlashes(dir);
+  if (create && !MakeDirectories(path)) return {};
+  // Opened up to others, or not a directory of ours: not a place for our sockets.
+  if (!IsPrivateDirectoryPath(path)) return {};
+  return dir;
 }
 
 namespace {
@@ -161,10 +207,12 @@ SingleInstance::~SingleInstance() {
 }
 
 SingleInstance::Outcome SingleInstance::Claim(std::string_view request) {
-  const std::string dir = SocketDirectory(true, fallbackBase_);
+  const std::string dir = SocketDirectory(true);
   if (dir.empty()) {
-    problem_ = "no private directory for it (XDG_RUNTIME_DIR unset or open to others, and " + fallbackBase_ +
-               "/zembrant-" + std::to_string(::getuid()) + " not the user's alone)";
+    const std::string fallback = FallbackSocketDirectory();
+    problem_ = "no private directory for it (XDG_RUNTIME_DIR unset or open to others, and " +
+               (fallback.empty() ? std::string("no home directory") : fallback + " not the user's alone") +
+               ")";
     return Outcome::kFailed;
   }
   path_ = dir + name_;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,11 +16,20 @@ inline constexpr char kBrowserSocketName[] = "ZembrantImagePixmere";
 inline constexpr char kNewsreaderSocketName[] = "ZembrantNewsframe";
 
 // The directory of the user's sockets, ending with '/': $XDG_RUNTIME_DIR when it is a directory
-// of this user's alone, else /tmp/zembrant-<uid>/ (made with mode 0700 when create is true).
-// Either is refused when it is a link, is not a directory, belongs to someone else or can be
-// entered by others (mode & 077 not 0). Empty when there is none. fallbackBase replaces "/tmp"
-// (for tests).
-std::string SocketDirectory(bool create, const std::string& fallbackBase = "/tmp");
+// of this user's alone, else FallbackSocketDirectory() (made, with any folder missing on the way,
+// with mode 0700 when create is true). Either is refused when it is a link, is not a directory,
+// belongs to someone else or can be entered by others (mode & 077 not 0). Empty when there is
+// none.
+std::string SocketDirectory(bool create);
+
+// Where the sockets go without a runtime directory: $XDG_STATE_HOME/Zembrant/run/ (the state
+// home defaulting to ~/.local/state), under the user's own home, where no other user can make
+// the directory first as they could a name in /tmp. Empty when the home is not known.
+std::string FallbackSocketDirectory();
+
+// The rule SocketDirectory applies to what lstat says of a directory: a directory (not a link)
+// owned by user and, with requireNoOthers, closed to everyone else.
+bool IsPrivateDirectory(const struct stat& info, uid_t user, bool requireNoOthers);
 
 // Connects to the socket at path and, when the listener is a process of this user's, writes the
 // line followed by LF. False when nobody listens, the line cannot be written within timeoutMs, or
@@ -44,8 +56,7 @@ class SingleInstance {
     kFailed,     // no socket directory or the socket could not be made; run without one (problem())
   };
 
-  explicit SingleInstance(std::string socketName = kBrowserSocketName, std::string fallbackBase = "/tmp")
-      : name_(std::move(socketName)), fallbackBase_(std::move(fallbackBase)) {}
+  explicit SingleInstance(std::string socketName = kBrowserSocketName) : name_(std::move(socketName)) {}
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
@@ -66,7 +77,6 @@ class SingleInstance {
 
  private:
   std::string name_;
-  std::string fallbackBase_;
   std::string path_;
   std::string problem_;
   std::string notice_;

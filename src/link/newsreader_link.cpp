@@ -163,6 +163,7 @@ bool CNewsreaderLink::AttemptAddFile(Job& job) {
   }
   const AddFileResult result = ReadAddFileOnce(list_.catalogue());
   ListNewEntries(result.newEntries);
+  for (const int index : result.filledEntries) list_.EntryChanged(index);
   if (result.status != kAddFileFailed) return true;
   if (result.notRegularFile) {  // a FIFO or a link where add.txt should be: no retry helps
     SetBusy(true);

@@ -10,8 +10,8 @@
 
 namespace pixmere {
 
-NewsreaderListener::NewsreaderListener(LineFunction onLine, std::string fallbackBase)
-    : onLine_(std::move(onLine)), instance_(kNewsreaderSocketName, std::move(fallbackBase)) {}
+NewsreaderListener::NewsreaderListener(LineFunction onLine)
+    : onLine_(std::move(onLine)), instance_(kNewsreaderSocketName) {}
 
 NewsreaderListener::~NewsreaderListener() {
   Close();

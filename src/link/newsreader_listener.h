@@ -33,14 +33,15 @@ class NewsreaderListener {
   // Connections held at once; more wait in the socket's queue until one ends.
   static constexpr size_t kMaxConnections = 64;
 
-  // fallbackBase replaces "/tmp" for the socket directory when there is no runtime directory.
-  explicit NewsreaderListener(LineFunction onLine, std::string fallbackBase = "/tmp");
+  explicit NewsreaderListener(LineFunction onLine);
   ~NewsreaderListener();
   NewsreaderListener(const NewsreaderListener&) = delete;
   NewsreaderListener& operator=(const NewsreaderListener&) = delete;
 
   Outcome Listen();
   const std::string& socketPath() const { return instance_.socketPath(); }
+  // Why Listen failed, in a few words.
+  const std::string& problem() const { return instance_.problem(); }
 
   // Waits up to timeoutMs for connections and lines, and handles what came (every line through
   // onLine, in the order received). waitMask, when given, is the signal mask while waiting, so

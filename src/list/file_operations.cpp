@@ -16,9 +16,12 @@
 #include "commands/command_ids.h"
 #include "frame/command_router.h"
 #include "frame/main_frame.h"
+#include "frame/pixmere_doc.h"
 #include "list/confirm_dialog.h"
 #include "list/image_properties_dialog.h"
+#include "list/label_bytes.h"
 #include "list/list_model.h"
+#include "list/list_rules.h"
 #include "list/pixmere_view.h"
 #include "pictures/thumbnail_files.h"
 #include "pictures/wallpaper.h"
@@ -74,7 +77,7 @@ bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
   entry.isScanned = false;
   // The old path is free for a new file, the new one known: a scan must not add it twice.
   catalogue.RenamePath(old, path);
-  catalogue.SetDirty();
+  view_.document().CatalogueChanged();
   return true;
 }
 
@@ -165,8 +168,10 @@ void ListFileOperations::RenameFromLabel(int position, const QString& text) {
   if (position < 0 || position >= view_.ItemCount()) return;
   const int entry = view_.EntryIndexAt(position);
   const bool fullPath = view_.settings().Get(settings::kFullPath) != 0;
-  const RenamePlan plan =
-      PlanRename(view_.catalogue().entry(entry).path, QFile::encodeName(text).toStdString(), fullPath);
+  const std::string old = view_.catalogue().entry(entry).path;
+  // Bytes the label could not show stay as they were, wherever the user did not type.
+  const std::optional<std::string> typed = EditedLabelBytes(ItemLabel(old, fullPath), text);
+  const RenamePlan plan = typed ? PlanRename(old, *typed, fullPath) : RenamePlan{};
   if (plan.kind == RenamePlan::Kind::Unchanged) return;
   if (plan.kind == RenamePlan::Kind::Refused || !MoveEntry(entry, plan.path)) {
     ShowErrorMessage(kStrMoveFailed);
@@ -197,7 +202,7 @@ void ListFileOperations::EditProperties() {
   entry.newsgroup = edited.newsgroup;
   entry.subject = edited.subject;
   entry.isScanned = false;
-  view_.catalogue().SetDirty();
+  view_.document().CatalogueChanged();
   DropIfElsewhere(position);
 }
 
@@ -208,7 +213,8 @@ void ListFileOperations::SetWallpaper() {
   int result;
   {
     const WaitCursor wait;
-    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand));
+    result = pixmere::SetWallpaper(path, view_.settings().Get(settings::kWallpaperCommand),
+                                   view_.settings().Get(settings::kApplyOrientation) != 0);
   }
   if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
 }

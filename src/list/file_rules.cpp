@@ -36,9 +36,12 @@ std::string MoveDestination(const std::string& directory, const std::string& sou
 
 RenamePlan PlanRename(const std::string& oldPath, const std::string& typed, bool fullPath) {
   RenamePlan plan;
-  if (!fullPath && typed.find('/') != std::string::npos) return plan;
-  if (!IsPlainName(FileNameOf(typed))) return plan;
-  plan.path = (fullPath && typed.front() == '/') ? typed : DirectoryOf(oldPath, true) + typed;
+  const std::string name = FileNameOf(typed);
+  if (!IsPlainName(name)) return plan;
+  if (!fullPath)
+    plan.path = DirectoryOf(oldPath, true) + name;
+  else
+    plan.path = typed.front() == '/' ? typed : DirectoryOf(oldPath, true) + typed;
   plan.kind = plan.path == oldPath ? RenamePlan::Kind::Unchanged : RenamePlan::Kind::Move;
   return plan;
 }

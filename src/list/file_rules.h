@@ -33,9 +33,9 @@ struct RenamePlan {
   std::string path;
 };
 
-// With "Full Path" off the text is a file name in the picture's own directory and may hold no
-// '/'. With it on the text is the whole new path; a relative one is taken from the picture's
-// directory. An empty name, "." and ".." are refused.
+// With "Full Path" off the text names a file in the picture's own directory: a folder part typed
+// before its last component is ignored. With it on the text is the whole new path; a relative one is taken
+// from the picture's directory. An empty name, "." and ".." are refused.
 RenamePlan PlanRename(const std::string& oldPath, const std::string& typed, bool fullPath);
 
 // Where a file dropped on the list showing currentDirectory goes: MoveDestination, or nothing

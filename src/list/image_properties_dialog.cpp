@@ -1,10 +1,11 @@
 #include "list/image_properties_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include "list/label_bytes.h"
 
 namespace pixmere {
 namespace {
@@ -18,7 +19,7 @@ CImagePropertiesDlg::CImagePropertiesDlg(const ImageEntry& entry, QWidget* paren
     : QDialog(parent), entry_(entry) {
   setObjectName(QStringLiteral("ImagePropertiesDialog"));
   setWindowTitle(QStringLiteral("Image Properties"));
-  path_ = new QLineEdit(QFile::decodeName(QByteArray::fromStdString(entry.path)), this);
+  path_ = new QLineEdit(FileText(entry.path), this);
   path_->setObjectName(QStringLiteral("path"));
   newsgroup_ = new QLineEdit(QString::fromUtf8(entry.newsgroup), this);
   newsgroup_->setObjectName(QStringLiteral("newsgroup"));
@@ -41,7 +42,9 @@ CImagePropertiesDlg::CImagePropertiesDlg(const ImageEntry& entry, QWidget* paren
 void CImagePropertiesDlg::accept() {
   // Only what was edited is taken from the edits: the bytes of a text that is not UTF-8 (many
   // subjects are not) would not survive showing them.
-  if (path_->isModified()) entry_.path = QFile::encodeName(path_->text()).toStdString();
+  // A path edited keeps the bytes of its parts left alone; one that cannot be written without a
+  // replacement character becomes empty, which no move takes.
+  if (path_->isModified()) entry_.path = EditedLabelBytes(entry_.path, path_->text()).value_or(std::string());
   if (newsgroup_->isModified()) entry_.newsgroup = newsgroup_->text().toUtf8().toStdString();
   if (subject_->isModified()) entry_.subject = subject_->text().toUtf8().toStdString();
   entry_.isScanned = false;

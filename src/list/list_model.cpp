@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "catalogue/catalogue.h"
+#include "list/label_bytes.h"
 #include "list/list_rules.h"
 #include "resources/string_table.h"
 
@@ -12,10 +13,6 @@ namespace {
 // The tooltip shows the subject, cut as the list's tips always were.
 constexpr int kTipLength = 79;
 constexpr int kHeadingIds[PictureListModel::kColumnCount] = {5001, 5002, 5003, 5004, 5005};
-
-QString FileText(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 }  // namespace
 

@@ -43,6 +43,7 @@ std::string ColumnText(const ImageEntry& entry, int column, bool fullPath) {
 
 bool PassesListFilter(const ImageEntry& entry, const ListFilter& filter, bool force) {
   if (entry.isDeleted) return false;
+  if (!filter.programDirectory.empty() && IsProgramFile(entry.path, filter.programDirectory)) return false;
   if (force) return true;
   return IsEntryVisible(entry, filter.directory, filter.sessionOnly, filter.sessionStartTime);
 }

@@ -25,11 +25,13 @@ struct ListFilter {
   std::string directory;
   bool sessionOnly = false;
   int32_t sessionStartTime = 0;  // General/"Session Start Time"
+  std::string programDirectory;  // whose own files are never items (none when empty)
 };
 
 // A live entry becomes an item when it lies in the directory (ignoring case) and, with the
 // session filter on, was decoded at or after the session's start. Forced entries (a picture the
-// newsreader asks to show, a dropped file) skip both tests; a dead entry never becomes one.
+// newsreader asks to show, a dropped file) skip both tests; a dead entry never becomes one, nor
+// does a file of the program's own (IsProgramFile).
 bool PassesListFilter(const ImageEntry& entry, const ListFilter& filter, bool force);
 
 // The rows of a list in ascending order of the column (CompareEntries), rows that compare

@@ -194,6 +194,7 @@ void CPixmereView::FillList(bool refreshCatalogue) {
     options.boxWidth = settings_.Get(settings::kThumbWidth);
     options.boxHeight = settings_.Get(settings::kThumbHeight);
     options.saveThumbnails = settings_.Get(settings::kSaveThumbnails) != 0;
+    options.applyOrientation = settings_.Get(settings::kApplyOrientation) != 0;
     grid_->StartBuild(options);
   } else {
     grid_->EndBuild();
@@ -203,15 +204,19 @@ void CPixmereView::FillList(bool refreshCatalogue) {
   totalBytes_ = 0;
   fullPath_ = settings_.Get(settings::kFullPath) != 0;
   Catalogue& entries = catalogue();
-  const ListFilter filter{currentDirectory_, sessionOnly_, sessionStartTime_};
+  const ListFilter filter = CurrentFilter();
   std::vector<int> listed;
   for (int i = 0; i < entries.count(); ++i)
     if (PassesListFilter(entries.entry(i), filter, false)) listed.push_back(i);
   // One listing of the directory tells which files are gone; a directory that cannot be listed
-  // marks none of them.
+  // marks none of them, and one that reads as empty (a drive not mounted) shows none of them.
   if (entries.count() > 0 && !listed.empty()) {
-    const std::vector<int> gone = entries.MarkMissingEntries(currentDirectory_, listed);
-    if (!gone.empty()) std::erase_if(listed, [&](int index) { return entries.entry(index).isDeleted; });
+    bool offline = false;
+    const std::vector<int> gone = entries.MarkMissingEntries(currentDirectory_, listed, &offline);
+    if (offline)
+      listed.clear();
+    else if (!gone.empty())
+      std::erase_if(listed, [&](int index) { return entries.entry(index).isDeleted; });
   }
   std::vector<PictureListModel::Item> items;
   items.reserve(listed.size());
@@ -246,9 +251,14 @@ void CPixmereView::ShowFillingStatus() {
   UpdateStatusText();
 }
 
+ListFilter CPixmereView::CurrentFilter() const {
+  return ListFilter{currentDirectory_, sessionOnly_, sessionStartTime_,
+                    DirectoryOf(catalogue().cataloguePath(), true)};
+}
+
 int CPixmereView::InsertEntryItem(int entryIndex, bool force) {
   const ImageEntry& e = catalogue().entry(entryIndex);
-  if (!PassesListFilter(e, ListFilter{currentDirectory_, sessionOnly_, sessionStartTime_}, force)) return -1;
+  if (!PassesListFilter(e, CurrentFilter(), force)) return -1;
   model_->InsertAtTop({entryIndex, e.isProtected ? kProtectMark : 0});
   ++fileCount_;
   totalBytes_ += e.size;
@@ -262,6 +272,13 @@ int CPixmereView::AddEntry(int entryIndex, bool force) {
   const int position = InsertEntryItem(entryIndex, force);
   if (position >= 0 && thumbnailMode_) grid_->ViewMoved();
   return position;
+}
+
+void CPixmereView::EntryChanged(int entryIndex) {
+  const int position = PositionOfEntry(*this, entryIndex);
+  if (position < 0) return;
+  model_->RowChanged(position);
+  SortBy(settings_.Get(settings::kSortColumn));
 }
 
 void CPixmereView::RemoveItem(int position) {
@@ -328,7 +345,7 @@ void CPixmereView::ToggleItemState(int mark) {
       ImageEntry& e = catalogue().entry(EntryIndexAt(position));
       e.isProtected = (marks & kProtectMark) ? 1 : 0;
       e.isScanned = false;
-      catalogue().SetDirty();
+      document().CatalogueChanged();
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "list/file_rules.h"
 #include "list/list_item_views.h"
 #include "list/list_navigation.h"
+#include "list/list_rules.h"
 
 class QItemSelectionModel;
 class QStackedLayout;
@@ -53,6 +54,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   // Lists one more entry and sorts again: its position then, or -1 when the filters keep it out
   // (force passes the directory and session filters: a picture asked for, a dropped file).
   int AddEntry(int entryIndex, bool force);
+  // The entry's texts or date changed in the catalogue: its item shows them, in sort order.
+  void EntryChanged(int entryIndex);
   // Takes the item out of the list; the catalogue is not touched.
   void RemoveItem(int position);
   void UpdateStatusText();
@@ -125,6 +128,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
  private:
   void ConfigureDetails();
   int InsertEntryItem(int entryIndex, bool force);
+  // The list's filters as they stand: directory, "This Session Only", the program's own files.
+  ListFilter CurrentFilter() const;
   void ShowFillingStatus();
 
   CMainFrame& frame_;

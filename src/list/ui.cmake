@@ -10,6 +10,8 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/label_lines.cpp
     ${CMAKE_CURRENT_LIST_DIR}/label_lines.h
+    ${CMAKE_CURRENT_LIST_DIR}/label_bytes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/label_bytes.h
     ${CMAKE_CURRENT_LIST_DIR}/list_commands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/list_delegate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/list_delegate.h

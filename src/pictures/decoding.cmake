@@ -7,6 +7,8 @@ target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/decode_request.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exif_orientation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/orientation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_writer_bmp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_writer_jpeg.cpp)

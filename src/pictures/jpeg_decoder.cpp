@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <utility>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -10,6 +11,7 @@
 
 #include "pictures/decode_budget.h"
 #include "pictures/decoders.h"
+#include "pictures/exif_orientation.h"
 
 // JPEG through libjpeg-turbo. libjpeg reports fatal errors through error_exit, which must not
 // return: ours jumps back to DecodeJpeg. Between the setjmp and any jump only C structures and
@@ -133,6 +135,17 @@ void UseSource(j_decompress_ptr cinfo, SourceManager& manager, ByteSource& sourc
   cinfo->src = &manager.base;
 }
 
+// The orientation of the first APP1 segment that is an EXIF block; 1 without one.
+int OrientationOf(const jpeg_decompress_struct& cinfo) {
+  for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker != JPEG_APP0 + 1 || marker->data_length < 6 ||
+        std::memcmp(marker->data, "Exif\0\0", 6) != 0)
+      continue;
+    return ExifOrientation(std::span<const uint8_t>(marker->data, marker->data_length));
+  }
+  return kUpright;
+}
+
 // Never throws: the caller is between setjmp and longjmp.
 bool AllocatePicture(Picture& picture, JDIMENSION width, JDIMENSION height) noexcept {
   try {
@@ -168,6 +181,8 @@ bool DecodeJpeg(ByteSource& source, Picture& picture, const DecodeRequest& reque
   jpeg_create_decompress(&cinfo);
   cinfo.progress = &progress;
   UseSource(&cinfo, input, source);
+  // APP1 holds EXIF (and XMP): kept whole, at most 64 KB each, which the file itself has paid for.
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.data_precision != 8 ||
       !FileHoldsItsBlocks(cinfo, source.size())) {
     jpeg_destroy_decompress(&cinfo);
@@ -179,9 +194,13 @@ bool DecodeJpeg(ByteSource& source, Picture& picture, const DecodeRequest& reque
   // libjpeg turns YCCK into CMYK itself; the rest goes straight into the rows as blue, green, red.
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   // libjpeg's scaled inverse DCT does a reduced decode at a fraction of the full decode's work.
+  // The box is the upright picture's: one that will stand on its side is fitted turned.
+  const int orientation = OrientationOf(cinfo);
+  DecodeRequest storedBox = request;
+  if (request.applyOrientation && SwapsSides(orientation)) std::swap(storedBox.boxWidth, storedBox.boxHeight);
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(
-      ReductionFor(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), request, 8));
+      ReductionFor(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), storedBox, 8));
   jpeg_calc_output_dimensions(&cinfo);
   const unsigned long long pixels = static_cast<unsigned long long>(cinfo.output_width) * cinfo.output_height;
   // The picture and libjpeg's own memory together stay within what the file justifies; a
@@ -197,6 +216,7 @@ bool DecodeJpeg(ByteSource& source, Picture& picture, const DecodeRequest& reque
     return false;
   }
 
+  picture.setOrientation(orientation);
   cinfo.mem->max_memory_to_use = static_cast<long>(budget - pictureBytes);
   jpeg_start_decompress(&cinfo);
   if (cmyk) {

@@ -3,6 +3,7 @@
 
 #include "base/file_helpers.h"
 #include "pictures/decoders.h"
+#include "pictures/orientation.h"
 #include "pictures/picture.h"
 #include "pictures/picture_file.h"
 #include "resources/string_table.h"
@@ -40,7 +41,11 @@ bool DecodeFile(PictureFile& file, PictureType type, const DecodeRequest& reques
       case PictureType::None:
         break;
     }
-    if (done && !file.failed() && !picture->isEmpty()) return true;
+    if (done && !file.failed() && !picture->isEmpty()) {
+      // Every decoder only reports what its file recorded; the turn is made here, for all of them.
+      if (request.applyOrientation) TurnUpright(*picture);
+      return true;
+    }
   } catch (const std::exception&) {
     // Out of memory or any other decoder failure is a failed load, nothing more.
   }
@@ -61,6 +66,17 @@ bool DecodeAs(const std::string& path, PictureType type, std::unique_ptr<Picture
   return file && DecodeFile(*file, type, request, picture);
 }
 
+std::unique_ptr<Picture> LoadOpenPicture(PictureFile& file, PictureType type, const DecodeRequest& request) {
+  // The file is opened once; the one fallback between GIF and JPEG reads it again from the
+  // start, mostly from the chunk the first decoder gave up in.
+  std::unique_ptr<Picture> picture;
+  if (!DecodeFile(file, type, request, picture)) {
+    if (type == PictureType::Gif) DecodeFile(file, PictureType::Jpeg, request, picture);
+    if (type == PictureType::Jpeg) DecodeFile(file, PictureType::Gif, request, picture);
+  }
+  return picture;
+}
+
 std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText,
                                      const DecodeRequest& request) {
   std::unique_ptr<Picture> picture;
@@ -70,12 +86,7 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* error
     if (type == PictureType::None) {
       DecodeAs(path, type, picture, &decodeText);
     } else if (const std::unique_ptr<PictureFile> file = PictureFile::Open(path)) {
-      // The file is opened once; the one fallback between GIF and JPEG reads it again from the
-      // start, mostly from the chunk the first decoder gave up in.
-      if (!DecodeFile(*file, type, request, picture)) {
-        if (type == PictureType::Gif) DecodeFile(*file, PictureType::Jpeg, request, picture);
-        if (type == PictureType::Jpeg) DecodeFile(*file, PictureType::Gif, request, picture);
-      }
+      picture = LoadOpenPicture(*file, type, request);
     }
   }
   if (picture) return picture;

@@ -62,6 +62,7 @@ void Picture::CopyFrom(const Picture& other) {
   height_ = other.height_;
   fullWidth_ = other.fullWidth_;
   fullHeight_ = other.fullHeight_;
+  orientation_ = other.orientation_;
   bitsPerPixel_ = other.bitsPerPixel_;
   stride_ = other.stride_;
   header_ = other.header_;
@@ -75,6 +76,7 @@ void Picture::TakeFrom(Picture& other) {
   height_ = std::exchange(other.height_, 0);
   fullWidth_ = std::exchange(other.fullWidth_, 0);
   fullHeight_ = std::exchange(other.fullHeight_, 0);
+  orientation_ = std::exchange(other.orientation_, 1);
   bitsPerPixel_ = std::exchange(other.bitsPerPixel_, 0);
   stride_ = std::exchange(other.stride_, 0);
   header_ = std::move(other.header_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +18,8 @@
 // A Picture belongs to one thread at a time.
 
 namespace pixmere {
+
+class PictureFile;
 
 // Decided by the end of a file's name alone.
 enum class PictureType { None = 0, Jpeg = 1, Gif = 2, Bmp = 3 };
@@ -52,6 +56,10 @@ class Picture {
     fullWidth_ = width;
     fullHeight_ = height;
   }
+  // The EXIF orientation (1 to 8, exif_orientation.h) the file recorded and that is not applied
+  // to the rows yet: 1 once the loader has turned the picture upright, or for a file without one.
+  int orientation() const { return orientation_; }
+  void setOrientation(int orientation) { orientation_ = orientation; }
   int bitsPerPixel() const { return bitsPerPixel_; }
   bool isEmpty() const { return width_ == 0 || height_ == 0; }
 
@@ -88,9 +96,9 @@ class Picture {
   // a colour-table picture expanded first) or BMP (14-byte file header, 40-byte info header with
   // image size 0, colour table, rows bottom-up padded to 4 bytes). The file is written through a
   // temporary file in the same directory and renamed over the target, which a failure leaves
-  // as it was. 0 when written; 1 when not (also for a GIF picture or an empty one: there is no
-  // GIF writer). Never throws.
-  int SaveToFile(const std::string& path) const;
+  // as it was. The new file has the permissions of mode less the umask. 0 when written; 1 when
+  // not (also for a GIF picture or an empty one: there is no GIF writer). Never throws.
+  int SaveToFile(const std::string& path, mode_t mode = 0666) const;
 
  private:
   Format format_ = Format::Bmp;
@@ -98,6 +106,7 @@ class Picture {
   int height_ = 0;
   int fullWidth_ = 0;  // 0: as width_
   int fullHeight_ = 0;
+  int orientation_ = 1;
   int bitsPerPixel_ = 0;
   size_t stride_ = 0;
   std::vector<uint8_t> header_;
@@ -110,9 +119,14 @@ class Picture {
 // scaled inverse DCT) need not make pixels that are thrown away. The box is the one the picture
 // will be fitted into, never enlarged; 0 x 0 shows the picture whole at zoom 1.0 and decodes it in
 // full. A reduced picture still covers the fitted one, so fitting it afterwards loses nothing.
+//
+// The box is the one of the picture as shown: with applyOrientation (General/"Apply Orientation")
+// the picture is turned upright after decoding, and a decoder that reduces fits the picture as it
+// will stand. Without it the rows are shown as stored, whatever the file says.
 struct DecodeRequest {
   int boxWidth = 0;
   int boxHeight = 0;
+  bool applyOrientation = true;
 };
 
 // The single entry point for opening a picture file: the existence test, the type by name, one
@@ -123,6 +137,10 @@ struct DecodeRequest {
 // with the path. Safe on any thread. The busy cursor is the ui's business; it wraps this call.
 std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string* errorText,
                                      const DecodeRequest& request = {});
+
+// LoadPicture for a file already open, of the type its name gives (the same fallback).
+std::unique_ptr<Picture> LoadOpenPicture(PictureFile& file, PictureType type,
+                                         const DecodeRequest& request = {});
 
 // Decodes the file as the given type, without fallback.
 bool DecodeAs(const std::string& path, PictureType type, std::unique_ptr<Picture>& picture,

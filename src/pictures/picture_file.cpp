@@ -21,7 +21,10 @@ constexpr size_t kChunkSize = size_t{64} << 10;
 
 std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return nullptr;
+  return fd < 0 ? nullptr : Adopt(fd);
+}
+
+std::unique_ptr<PictureFile> PictureFile::Adopt(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
     ::close(fd);

@@ -19,6 +19,8 @@ class PictureFile final : public ByteSource {
  public:
   // Nothing when the file cannot be opened, is not a regular file or is being written.
   static std::unique_ptr<PictureFile> Open(const std::string& path);
+  // The same for a descriptor open for reading, which it takes over (closing it when it fails).
+  static std::unique_ptr<PictureFile> Adopt(int fd);
   ~PictureFile() override;
   PictureFile(const PictureFile&) = delete;
   PictureFile& operator=(const PictureFile&) = delete;

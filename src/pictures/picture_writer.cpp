@@ -25,7 +25,7 @@ bool FullWrite(int fd, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& target) : file_(target) {
+ReplacingFile::ReplacingFile(const std::string& target, mode_t mode) : file_(target, mode) {
   buffer_.reserve(kBufferSize);
 }
 
@@ -85,10 +85,10 @@ ColourEntry IndexedColour(const Picture& picture, const uint8_t* row, int x) {
   return index < table.size() ? table[index] : ColourEntry{};
 }
 
-int Picture::SaveToFile(const std::string& path) const {
+int Picture::SaveToFile(const std::string& path, mode_t mode) const {
   if (isEmpty()) return 1;
   try {
-    ReplacingFile file(path);
+    ReplacingFile file(path, mode);
     if (!file.isOpen()) return 1;
     bool written = false;
     switch (format_) {

@@ -14,12 +14,12 @@
 namespace pixmere {
 
 // A new file beside a target that replaces it only when complete (ReplacementFile: created with
-// the usual permissions, 0666 less the umask, and nameless while written where the file system
+// the given permissions less the umask, and nameless while written where the file system
 // allows), buffered. Commit puts it in the target's place. Dropped without Commit, or after any
 // failed step, the new file goes and the target is left as it was. Used by one thread at a time.
 class ReplacingFile {
  public:
-  explicit ReplacingFile(const std::string& target);
+  explicit ReplacingFile(const std::string& target, mode_t mode = 0666);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;

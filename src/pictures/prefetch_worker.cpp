@@ -5,8 +5,8 @@
 namespace pixmere {
 namespace {
 
-std::unique_ptr<Picture> LoadWithoutErrorText(const std::string& path) {
-  return LoadPicture(path, nullptr);
+std::unique_ptr<Picture> LoadWithoutErrorText(const std::string& path, const DecodeRequest& request) {
+  return LoadPicture(path, nullptr, request);
 }
 
 }  // namespace
@@ -41,9 +41,10 @@ void PrefetchWorker::Stop() {
   }
 }
 
-void PrefetchWorker::Request(const std::string& path) {
+void PrefetchWorker::Request(const std::string& path, const DecodeRequest& request) {
   std::lock_guard lock(lock_);
   requestedPath_ = path;
+  request_ = request;
   // Set under the lock so that the worker's taking of a request (clear, copy, busy) sees either
   // the whole request or none of it.
   requestSignal_.Set();
@@ -78,11 +79,13 @@ void PrefetchWorker::Run() {
     if (ManualResetEvent::WaitForAny({&quitSignal_, &requestSignal_}) == 0) break;
 
     std::string path;
+    DecodeRequest request;
     std::unique_ptr<Picture> untaken;
     {
       std::lock_guard lock(lock_);
       requestSignal_.Reset();
       path = requestedPath_;
+      request = request_;
       busy_ = true;
       untaken = std::move(result_);
       resultPath_.clear();
@@ -92,7 +95,7 @@ void PrefetchWorker::Run() {
 
     std::unique_ptr<Picture> picture;
     try {
-      picture = load_(path);
+      picture = load_(path, request);
     } catch (...) {
       // A job that throws simply has no picture; the GUI decodes it itself and reports.
       picture.reset();

@@ -23,7 +23,8 @@ namespace pixmere {
 
 class PrefetchWorker {
  public:
-  using LoadFunction = std::function<std::unique_ptr<Picture>(const std::string& path)>;
+  using LoadFunction =
+      std::function<std::unique_ptr<Picture>(const std::string& path, const DecodeRequest& request)>;
   using StateCallback = std::function<void()>;
 
   // Without a load function the worker decodes with LoadPicture, dropping its error text.
@@ -38,8 +39,9 @@ class PrefetchWorker {
   // finished first. Destroys a picture that was never taken. Safe without Start and twice.
   void Stop();
 
-  // The next picture to decode. A request made while a job runs starts a new job when it ends.
-  void Request(const std::string& path);
+  // The next picture to decode, as the request asks. A request made while a job runs starts a new
+  // job when it ends.
+  void Request(const std::string& path, const DecodeRequest& request = {});
   // Hands over the waiting picture and the path its job decoded; false when none is waiting.
   bool TakeResult(std::string& path, std::unique_ptr<Picture>& picture);
   bool IsBusy() const;
@@ -58,8 +60,9 @@ class PrefetchWorker {
   ManualResetEvent requestSignal_{channel_};
   ManualResetEvent stoppedSignal_{channel_};
 
-  mutable std::mutex lock_;  // guards the four members below
+  mutable std::mutex lock_;  // guards the five members below
   std::string requestedPath_;
+  DecodeRequest request_;
   std::unique_ptr<Picture> result_;
   std::string resultPath_;
   bool busy_ = false;

@@ -7,7 +7,9 @@
 #include <optional>
 #include <utility>
 
+#include "base/file_helpers.h"
 #include "pictures/generic_icon.h"
+#include "pictures/picture_file.h"
 #include "pictures/thumbnail_geometry.h"
 
 namespace pixmere {
@@ -41,6 +43,13 @@ bool IsOlderThanPicture(const std::string& thumbPath, const struct stat& picture
   return thumb && Earlier(thumb->st_mtim, picture.st_mtim);
 }
 
+// The file's permissions give more than those of the picture allow a thumbnail (one made by an
+// earlier version, or a picture made private since).
+bool IsMoreReadableThanPicture(const struct stat& thumb, const struct stat& picture) {
+  const mode_t allowed = ThumbnailModeFor(picture.st_mode, picture.st_gid, thumb.st_gid);
+  return (thumb.st_mode & 0777 & ~allowed) != 0;
+}
+
 std::unique_ptr<Picture> LoadIfBoxSized(const std::string& thumbPath, const ThumbnailOptions& options) {
   auto thumb = LoadPicture(thumbPath, nullptr);
   if (thumb && thumb->width() == options.boxWidth && thumb->height() == options.boxHeight) return thumb;
@@ -63,13 +72,18 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
     if (outcome) *outcome = ThumbnailOutcome::Failed;
     return nullptr;
   }
+  // A thumbnail others may read while its picture is kept from them shows them the picture:
+  // it goes, and is made again as private as the picture.
+  if (const auto thumbStat = StatOf(thumbPath); thumbStat && IsMoreReadableThanPicture(*thumbStat, *picture))
+    ::unlink(thumbPath.c_str());
   ThumbnailOutcome how = ThumbnailOutcome::Reused;
   std::unique_ptr<Picture> thumb;
   if (!IsOlderThanPicture(thumbPath, *picture)) thumb = LoadIfBoxSized(thumbPath, options);
   if (!thumb) {
     how = ThumbnailOutcome::Made;
     auto unsaved = options.keepUnsaved ? std::make_unique<Picture>() : nullptr;
-    if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight, unsaved.get()))
+    if (RenderThumbnailFile(path, thumbPath, options.boxWidth, options.boxHeight, unsaved.get(),
+                            options.applyOrientation))
       thumb = LoadPicture(thumbPath, nullptr);
     if (!thumb && unsaved && !unsaved->isEmpty()) {
       thumb = std::move(unsaved);
@@ -84,7 +98,7 @@ std::unique_ptr<Picture> ThumbnailCache::GetThumbnailBitmap(const std::string& p
 }
 
 bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth,
-                                         int boxHeight, Picture* unsaved) const {
+                                         int boxHeight, Picture* unsaved, bool applyOrientation) const {
   // Nothing to wait for, and a ".thu" of the generic icon beside nothing would only be litter.
   if (!IsUsableBox(boxWidth, boxHeight) || !PictureIsThere(path)) return false;
   try {
@@ -95,17 +109,35 @@ bool ThumbnailCache::RenderThumbnailFile(const std::string& path, const std::str
     // Taken before decoding: if the picture changes while it is decoded, the thumbnail must
     // still count as older than it.
     const auto pictureStat = StatOf(path);
+    // The file decoded is the one opened here, and its permissions those of the thumbnail, so that
+    // no name changed in between can lend a private picture a readable thumbnail.
+    const gid_t thumbGroup = NewFileGroupIn(DirectoryOf(thumbPath, true));
+    const PictureType type = PictureTypeOf(path);
+    bool refusedLink = false;
+    const int fd = OpenFollowingTrustedLinks(path, &refusedLink);
+    if (refusedLink) return false;
+    struct stat opened {};
+    const bool isOpen = fd >= 0 && ::fstat(fd, &opened) == 0;
+    mode_t mode = 0666;
+    if (pictureStat) mode &= ThumbnailModeFor(pictureStat->st_mode, pictureStat->st_gid, thumbGroup);
+    if (isOpen) mode &= ThumbnailModeFor(opened.st_mode, opened.st_gid, thumbGroup);
 
     std::unique_ptr<Picture> source;
-    // Only regular files are opened: a pipe or a device in a download directory would block.
-    if (pictureStat && S_ISREG(pictureStat->st_mode)) source = LoadPicture(path, nullptr);
+    // Only regular files are read: a pipe or a device in a download directory would block.
+    DecodeRequest request;
+    request.applyOrientation = applyOrientation;
+    if (isOpen && S_ISREG(opened.st_mode) && type != PictureType::None) {
+      if (const auto file = PictureFile::Adopt(fd)) source = LoadOpenPicture(*file, type, request);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
     if (!source || source->isEmpty()) source = IconPicture(path);
     if (!source || source->isEmpty()) return false;
 
     Picture box = WhitePicture(Picture::Format::Jpeg, boxWidth, boxHeight);
     DrawNearest(*source, box, PlaceInBox(source->width(), source->height(), boxWidth, boxHeight));
     source.reset();
-    if (box.SaveToFile(thumbPath) != 0) {
+    if (box.SaveToFile(thumbPath, mode) != 0) {
       if (unsaved) *unsaved = std::move(box);
       return false;
     }

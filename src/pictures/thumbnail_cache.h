@@ -24,6 +24,7 @@ struct ThumbnailOptions {
   // Where the ".thu" file cannot be written (read-only media), hand back the thumbnail as drawn
   // in memory rather than nothing: the picture list shows it all the same.
   bool keepUnsaved = false;
+  bool applyOrientation = true;  // General/"Apply Orientation": a photo is drawn upright
 };
 
 enum class ThumbnailOutcome {
@@ -53,7 +54,7 @@ class ThumbnailCache {
   // writes the box to thumbPath as a JPEG at quality 75. False when nothing was written; with
   // unsaved given, a box that was drawn but could not be written is left there.
   bool RenderThumbnailFile(const std::string& path, const std::string& thumbPath, int boxWidth, int boxHeight,
-                           Picture* unsaved = nullptr) const;
+                           Picture* unsaved = nullptr, bool applyOrientation = true) const;
 
   // The file's icon as a picture: the provider's, else the built-in one.
   std::unique_ptr<Picture> IconPicture(const std::string& path) const;

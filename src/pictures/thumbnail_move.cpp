@@ -7,10 +7,11 @@
 #include <string>
 
 #include "base/file_helpers.h"
+#include "base/replacement_file.h"
 #include "pictures/thumbnail_files.h"
 
 // Moving a picture: one atomic no-replace rename where the file system allows it, else a hard
-// link and unlink, and across file systems a copy to an exclusively created target.
+// link and unlink, and across file systems a whole copy linked into place without replacing.
 
 namespace pixmere {
 namespace {
@@ -25,12 +26,6 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
-  // Closes now, so that a failing close (a full disk on NFS) can be seen.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
 
  private:
   int fd_;
@@ -62,7 +57,7 @@ bool CopyContents(int from, int to) {
   }
 }
 
-// The new name must survive a crash before the old one is given up.
+// The source's removal survives a crash as the new name does.
 void SyncDirectoryOf(const std::string& path) {
   const std::string dir = DirectoryOf(path, true);  // keeps the final '/', so "/" stays the root
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -103,22 +98,23 @@ int CopyThenDelete(const std::string& source, const std::string& target) {
   if (!from.ok()) return 1;
   struct stat st;
   if (::fstat(from.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
+  // Not the safeguard (the naming is), only a copy not made in vain.
+  struct stat there;
+  if (::lstat(target.c_str(), &there) == 0) return 1;
 
-  FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
-  if (!to.ok()) return 1;  // an existing target is never touched
-
+  // The copy is made under no name, or a temporary one, and takes the target's name only whole:
+  // a process killed or a disk filled meanwhile leaves nothing that looks like the picture.
+  ReplacementFile copy(target);
+  if (!copy.isOpen()) return 1;
   const timespec times[2] = {st.st_atim, st.st_mtim};
-  bool ok = CopyContents(from.get(), to.get());
-  ok = ok && ::fchmod(to.get(), st.st_mode & 07777) == 0;  // not narrowed by the umask
-  ok = ok && ::futimens(to.get(), times) == 0;
-  ok = ok && ::fsync(to.get()) == 0;
-  ok = to.Close() && ok;
-  if (ok) SyncDirectoryOf(target);
-  ok = ok && ::unlink(source.c_str()) == 0;
-  if (!ok) {
+  if (!CopyContents(from.get(), copy.fd()) || ::fchmod(copy.fd(), st.st_mode & 07777) != 0 ||
+      ::futimens(copy.fd(), times) != 0 || !copy.CommitWithoutReplacing())
+    return 1;  // an existing target is never touched
+  if (::unlink(source.c_str()) != 0) {
     ::unlink(target.c_str());
     return 1;
   }
+  SyncDirectoryOf(source);
   return 0;
 }
 

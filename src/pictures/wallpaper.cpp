@@ -40,9 +40,11 @@ std::string WallpaperDirectory() {
   return MakeDirectories(dir) ? dir + "/" : std::string();
 }
 
-int SavePictureAsBmp(const std::string& path, const std::string& bmpPath) {
+int SavePictureAsBmp(const std::string& path, const std::string& bmpPath, bool applyOrientation) {
   try {
-    std::unique_ptr<Picture> decoded = LoadPicture(path, nullptr);
+    DecodeRequest request;
+    request.applyOrientation = applyOrientation;
+    std::unique_ptr<Picture> decoded = LoadPicture(path, nullptr, request);
     if (!decoded) return 1;
     Picture bmp;
     bmp.setFormat(Picture::Format::Bmp);
@@ -59,15 +61,16 @@ int SetWallpaper(const std::string& path, const WallpaperContext& context) {
   const std::string directory = context.directory.empty() ? WallpaperDirectory() : context.directory;
   if (directory.empty()) return 1;
   const std::string file = directory + (directory.back() == '/' ? "" : "/") + kWallpaperFileName;
-  if (SavePictureAsBmp(path, file) != 0) return 1;
+  if (SavePictureAsBmp(path, file, context.applyOrientation) != 0) return 1;
 
   SystemProgramRunner system;
   ProgramRunner& runner = context.runner ? *context.runner : system;
   return TellDesktopOfWallpaper(file, context.wallpaperCommand, context.currentDesktop, runner);
 }
 
-int SetWallpaper(const std::string& path, std::string_view wallpaperCommand) {
+int SetWallpaper(const std::string& path, std::string_view wallpaperCommand, bool applyOrientation) {
   WallpaperContext context;
+  context.applyOrientation = applyOrientation;
   context.wallpaperCommand = wallpaperCommand;
   if (const char* desktop = std::getenv("XDG_CURRENT_DESKTOP")) context.currentDesktop = desktop;
   return SetWallpaper(path, context);

@@ -20,20 +20,22 @@ std::string WallpaperDirectory();
 
 // Decodes the picture and writes it, at its own depth and with its colour table, as a BMP file
 // (through a temporary file, so an earlier file stays whole until the new one is complete).
-// 0 when written; 1 when the picture cannot be decoded or the file cannot be written.
-int SavePictureAsBmp(const std::string& path, const std::string& bmpPath);
+// 0 when written; 1 when the picture cannot be decoded or the file cannot be written. With
+// applyOrientation (General/"Apply Orientation") a photo is written upright.
+int SavePictureAsBmp(const std::string& path, const std::string& bmpPath, bool applyOrientation = true);
 
 struct WallpaperContext {
   std::string directory;            // where the BMP goes, ending with '/'; WallpaperDirectory() when empty
   std::string wallpaperCommand;     // General/"Wallpaper Command"
   std::string currentDesktop;       // XDG_CURRENT_DESKTOP
   ProgramRunner* runner = nullptr;  // a SystemProgramRunner when null
+  bool applyOrientation = true;     // General/"Apply Orientation"
 };
 
 // 0 when the wallpaper was set; 1 when the directory, the BMP file or the desktop's tool failed.
 int SetWallpaper(const std::string& path, const WallpaperContext& context);
 
 // The same in the real environment: the desktop from XDG_CURRENT_DESKTOP, real programs.
-int SetWallpaper(const std::string& path, std::string_view wallpaperCommand);
+int SetWallpaper(const std::string& path, std::string_view wallpaperCommand, bool applyOrientation = true);
 
 }  // namespace pixmere

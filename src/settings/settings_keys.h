@@ -37,6 +37,9 @@ inline constexpr IntSetting kSaveThumbnails{kGeneral, "Save Thumbnails", 1};
 inline constexpr IntSetting kAskBeforeDelete{kGeneral, "Ask Before Delete", 1};
 inline constexpr IntSetting kAskBeforeMove{kGeneral, "Ask Before Move", 1};
 inline constexpr IntSetting kHalftone{kGeneral, "Halftone", 0};
+// Pictures whose file records a camera orientation (EXIF) are turned upright to be shown,
+// thumbnailed and made the wallpaper; 0 shows the rows as stored.
+inline constexpr IntSetting kApplyOrientation{kGeneral, "Apply Orientation", 1};
 inline constexpr IntSetting kNoAutoDisplay{kGeneral, "No Auto Display", 0};
 inline constexpr IntSetting kFrameSeconds{kGeneral, "Frame Seconds", 5};
 inline constexpr IntSetting kContinuousLoop{kGeneral, "Continuous Loop", 0};

@@ -132,7 +132,7 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
   // 7.
   if (!picture_) {
     const WaitCursor wait;
-    picture_ = LoadPicture(currentPath_, &errorText_);
+    picture_ = LoadPicture(currentPath_, &errorText_, ShowRequest());
   }
   // 8.
   if (picture_) {
@@ -180,7 +180,13 @@ void CImageView::PrefetchNext() {
   const PrefetchChoice choice = ChoosePrefetch(mode_, list_, currentPosition_, forward_);
   forward_ = choice.forward;
   if (choice.target < 0 || choice.target >= list_.ItemCount()) return;
-  worker->Request(catalogue().entry(list_.EntryIndexAt(choice.target)).path);
+  worker->Request(catalogue().entry(list_.EntryIndexAt(choice.target)).path, ShowRequest());
+}
+
+DecodeRequest CImageView::ShowRequest() const {
+  DecodeRequest request;
+  request.applyOrientation = settings_.Get(settings::kApplyOrientation) != 0;
+  return request;
 }
 
 void CImageView::GoTo(int position) {

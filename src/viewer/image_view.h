@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/image_mode_view.h"
+#include "pictures/picture.h"
 #include "settings/work_area.h"
 #include "viewer/image_view_mode.h"
 #include "viewer/key_repeat_gate.h"
@@ -21,7 +22,6 @@ class CPixmereDoc;
 class CPixmereView;
 class Catalogue;
 class FullScreenFrame;
-class Picture;
 class PictureWindows;
 class PrefetchWorker;
 class SettingsStore;
@@ -127,6 +127,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void UpdateTitle();
   void UpdateStatusLine();
   void PrefetchNext();
+  // How the view decodes, itself or through the worker: whole, and upright when so set.
+  DecodeRequest ShowRequest() const;
   // Makes position current and shows it; nothing for a position the list does not have.
   void GoTo(int position);
   // Where the shown picture is in the list now: the list may have changed under the view (an

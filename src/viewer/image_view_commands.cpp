@@ -202,7 +202,8 @@ void CImageView::SetWallpaper() {
   int result;
   {
     const WaitCursor wait;
-    result = pixmere::SetWallpaper(currentPath_, settings_.Get(settings::kWallpaperCommand));
+    result = pixmere::SetWallpaper(currentPath_, settings_.Get(settings::kWallpaperCommand),
+                                   settings_.Get(settings::kApplyOrientation) != 0);
   }
   if (result != 0) ShowErrorMessage(kStrWallpaperFailed);
 }

@@ -2,9 +2,11 @@
 // shutdown stores, and the commands the application answers for.
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "frame/command_router.h"
 #include "frame/directory_bar.h"
 #include "frame/main_frame.h"
+#include "frame/progress_status_bar.h"
 #include "frame/toolbar_manager.h"
 #include "link/link_socket_path.h"
 #include "link/newsreader_link.h"
@@ -111,6 +114,29 @@ class AppLifecycleTest : public QObject {
     QCOMPARE(text, QStringLiteral("Image Pixmere Version 1.10 (build 300)"));
     app.CloseMainWindow();
     app.ExitInstance(0);
+  }
+
+  // Without its socket the browser runs all the same, and its status bar says why: here there is
+  // no runtime directory, and the one under the state home is open to others.
+  void aLinkThatCannotBeOpenedIsToldInTheStatusBar() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const std::string run = FallbackSocketDirectory();
+    QVERIFY(QDir().mkpath(QString::fromStdString(run)));
+    QCOMPARE(::chmod(run.c_str(), 0777), 0);
+    SingleInstance instance;
+    const SingleInstance::Outcome outcome = instance.Claim("raise");
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    QCOMPARE(outcome, SingleInstance::Outcome::kFailed);
+    CPixmereApp app(&instance);
+    QVERIFY(app.InitInstance());
+    RunPosted();  // the first Refresh, whose status text the message covers
+    const QString shown = app.mainFrame()->statusBarPane()->ShownText();
+    QVERIFY2(shown.contains(QStringLiteral("newsreader link")) && shown.contains(QString::fromStdString(run)),
+             qPrintable(shown));
+    app.CloseMainWindow();
+    app.ExitInstance(0);
+    QCOMPARE(::rmdir(run.c_str()), 0);
   }
 
   // A script sends About hundreds of times, with other commands among them, as fast as the socket

@@ -115,6 +115,91 @@ class AppProcessTest : public QObject {
              err.constData());
   }
 
+  // Without a runtime directory the socket lives in the user's state home, where no other user
+  // can make its directory first: a second start still finds the first.
+  void withoutARuntimeDirectoryASecondStartStillFindsTheFirst() {
+    ProgramHome home;
+    QProcessEnvironment env = home.Environment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    auto first = home.Start({}, QStringLiteral("pixmere"), &env);
+    QVERIFY(WaitForLine(*first, "ready"));
+    QVERIFY(QFileInfo(home.Path("state") + QStringLiteral("/Zembrant/run/ZembrantImagePixmere")).exists());
+    auto second = home.Start({}, QStringLiteral("pixmere"), &env);
+    QVERIFY(second->waitForFinished(kTimeoutMs));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(WaitForLine(*first, "raise"));
+    QVERIFY(EndWith(*first, SIGTERM));
+  }
+
+  // That directory opened to others is refused, and whoever started the browser hears of it.
+  void aSocketDirectoryOpenToOthersIsRefusedAndSaid() {
+    ProgramHome home;
+    const QString run = home.Path("state") + QStringLiteral("/Zembrant/run");
+    QVERIFY(QDir().mkpath(run));
+    QCOMPARE(::chmod(run.toLocal8Bit().constData(), 0777), 0);
+    QProcessEnvironment env = home.Environment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    auto program = home.Start({}, QStringLiteral("pixmere"), &env);
+    QVERIFY(WaitForLine(*program, "ready"));
+    QVERIFY(EndWith(*program, SIGTERM));
+    const QByteArray err = program->readAllStandardError();
+    QVERIFY2(err.contains("running without its socket") && err.contains(run.toLocal8Bit()), err.constData());
+    QVERIFY(!QFileInfo(run + QStringLiteral("/ZembrantImagePixmere")).exists());
+  }
+
+  // Help, version and bad usage are answered on the spot: no window system (the platform named
+  // here does not exist, so opening one would abort), no socket, no file of the home written,
+  // and a browser already running is not disturbed.
+  void helpVersionAndBadUsageAnswerWithoutAWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("usage: pixmere") << QByteArray();
+    QTest::newRow("-h with a picture")
+        << QStringList{"-h", "pic.jpg"} << 0 << QByteArray("--version") << QByteArray();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("Image Pixmere Version 1.10")
+                               << QByteArray();
+    QTest::newRow("unknown") << QStringList{"--frobnicate"} << 2 << QByteArray()
+                             << QByteArray("unknown option '--frobnicate'");
+    QTest::newRow("unknown short") << QStringList{"-q", "pic.jpg"} << 2 << QByteArray()
+                                   << QByteArray("unknown option '-q'");
+  }
+
+  void helpVersionAndBadUsageAnswerWithoutAWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    ProgramHome home;
+    auto running = home.Start();
+    QVERIFY(WaitForLine(*running, "ready"));
+    const auto before = home.Snapshot();
+
+    QProcessEnvironment env = home.Environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    auto asked = home.Start(arguments, QStringLiteral("pixmere"), &env);
+    QVERIFY(asked->waitForFinished(kTimeoutMs));
+    QCOMPARE(asked->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(asked->exitCode(), code);
+    const QByteArray stdoutText = asked->readAllStandardOutput();
+    const QByteArray stderrText = asked->readAllStandardError();
+    if (out.isEmpty()) {
+      QVERIFY2(stdoutText.isEmpty(), stdoutText.constData());
+    } else {
+      QVERIFY2(stdoutText.contains(out), stdoutText.constData());
+    }
+    if (err.isEmpty()) {
+      QVERIFY2(stderrText.isEmpty(), stderrText.constData());
+    } else {
+      QVERIFY2(stderrText.contains(err) && stderrText.contains("pixmere --help"), stderrText.constData());
+    }
+    QVERIFY(home.Snapshot() == before);
+    // The running copy heard nothing from it.
+    QVERIFY(!WaitForLine(*running, "raise", QProcess::StandardOutput, nullptr, 300));
+    QVERIFY(EndWith(*running, SIGTERM));
+  }
+
   void aCopyThatCrashedDoesNotBlockTheNext() {
     ProgramHome home;
     auto crashed = home.Start();

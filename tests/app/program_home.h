@@ -24,7 +24,7 @@ inline constexpr int kProcessTimeoutMs = 20000;
 class ProgramHome {
  public:
   ProgramHome() : root_(QDir::tempPath() + QStringLiteral("/pixmere-run-XXXXXX")) {
-    for (const char* dir : {"home", "program", "config", "data", "runtime", "tmp"})
+    for (const char* dir : {"home", "program", "config", "data", "state", "runtime", "tmp"})
       QDir(root_.path()).mkpath(dir);
     ::chmod(Path("runtime").toLocal8Bit().constData(), 0700);
   }
@@ -41,6 +41,7 @@ class ProgramHome {
     env.insert(QStringLiteral("PIXMERE_HOME"), Path("program") + QLatin1Char('/'));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), Path("data"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), Path("state"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
     env.insert(QStringLiteral("TMPDIR"), Path("tmp"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -44,6 +44,45 @@ class AddFileTest : public ::testing::Test {
   int waits = 0;
 };
 
+// The scan saw the picture before the newsreader's line for it came: the line fills in what the
+// scan could not know, and the record reaches images.txt. Entries that have texts keep them.
+TEST_F(AddFileTest, AnAnnouncementOfAScannedPictureFillsInItsRecord) {
+  TempDir pics;
+  WriteFile(pics / "scanned.jpg", "12345");
+  WriteFile(pics / "named.jpg", "x");
+  catalogue.AddRecordLine(pics / "named.jpg,Old subject,alt.old,1,50,0");
+  const int catalogued = catalogue.AddRecordLine(pics / "bare.jpg");  // a record without texts
+  catalogue.SetDirectory(pics.path(), true);
+  const int scanned = catalogue.FindByPath(pics / "scanned.jpg");
+  ASSERT_TRUE(catalogue.entry(scanned).isScanned);
+  catalogue.SetDirty(false);
+
+  const std::string lines = pics / "SCANNED.JPG,A subject,alt.pics,999,123456,0\r\n" + pics /
+                            "named.jpg,New subject,alt.new,1,60,0\r\n" + pics / "bare.jpg,Bare,alt.bare,1,70,0\r\n";
+  WriteFile(catalogue.addFilePath(), lines);
+  const AddFileResult result = ReadAddFile(catalogue);
+  EXPECT_TRUE(result.newEntries.empty());
+  EXPECT_EQ(result.filledEntries, std::vector<int>{scanned});
+  const ImageEntry& e = catalogue.entry(scanned);
+  EXPECT_EQ(e.subject, "A subject");
+  EXPECT_EQ(e.newsgroup, "alt.pics");
+  EXPECT_EQ(e.decodeTime, 123456);
+  EXPECT_EQ(e.size, 5);  // the file's own size, as the scan read it
+  EXPECT_FALSE(e.isScanned);
+  EXPECT_EQ(catalogue.entry(catalogue.FindByPath(pics / "named.jpg")).subject, "Old subject");
+  EXPECT_EQ(catalogue.entry(catalogued).subject, "");
+  EXPECT_TRUE(catalogue.dirty());
+
+  ASSERT_EQ(catalogue.SaveCatalogue(), 0);
+  const std::string saved = ReadFile(catalogue.cataloguePath());
+  EXPECT_NE(saved.find(pics / "scanned.jpg,A subject,alt.pics,5,123456,0\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(catalogue.addFilePath()), "");
+  // Taken once: read again, nothing is filled in twice.
+  WriteFile(catalogue.addFilePath(), pics / "scanned.jpg,Other,alt.other,1,1,0\r\n");
+  EXPECT_TRUE(ReadAddFile(catalogue).filledEntries.empty());
+  EXPECT_EQ(catalogue.entry(scanned).subject, "A subject");
+}
+
 // Reading add.txt leaves it as it is: its lines go only once images.txt holds their records.
 TEST_F(AddFileTest, TheLinesStayUntilTheSaveThatHoldsThem) {
   catalogue.AddRecordLine("/dl/known.jpg");

@@ -13,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "base/file_helpers.h"
 #include "catalogue/catalogue.h"
 #include "temp_files.h"
 
@@ -132,10 +133,11 @@ TEST(CatalogueFile, BadInputNeverLosesWhatWasReadable) {
   EXPECT_NE(c.FindByPath("\\"), -1);
 
   // Whatever was read is written back and reads back the same, except a record with an empty
-  // path: it names no file, and written out its subject would read back as the path.
+  // path (it names no file, and written out its subject would read back as the path) or one
+  // whose path holds a CR (which a reader of the format may take for a line end).
   std::vector<ImageEntry> before;
   for (const ImageEntry& e : c.entries())
-    if (!e.path.empty()) before.push_back(e);
+    if (!e.path.empty() && e.path.find('\r') == std::string::npos) before.push_back(e);
   ASSERT_LT(before.size(), c.entries().size());
   ASSERT_EQ(c.SaveCatalogue(), 0);
   c.LoadCatalogue();
@@ -326,6 +328,34 @@ TEST(CatalogueFile, ThrowingStatusHookEndsALargeLoad) {
   c.LoadCatalogue();
   EXPECT_EQ(c.FindByPath("/dl/0.jpg"), 0);
   EXPECT_TRUE(c.loadedWhole());
+}
+
+// A line end in a file name would split its line in two: a dead record and a bogus one that
+// stays for good. Such a file is never written; the scan finds it again after every load.
+TEST(CatalogueFile, APathHoldingALineEndIsNeverWritten) {
+  TempDir home;
+  TempDir pics;
+  for (const char* name : {"two\nlines.jpg", "carriage\rreturn.jpg", "end\r", "plain.jpg"})
+    WriteFile(pics / name, "x");
+  Catalogue c(home.dir());
+  c.SetDirectory(pics.path(), false);
+  c.Refresh();
+  ASSERT_EQ(c.count(), 4);
+  // Protected (or moved, or edited), an entry is no longer a scanned one.
+  for (int i = 0; i < c.count(); ++i) {
+    c.entry(i).isScanned = false;
+    c.entry(i).isProtected = 1;
+  }
+  c.SetDirty();
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(home / "images.txt"), pics / "plain.jpg" + ",,,1," +
+                                               std::to_string(c.entry(c.FindByPath(pics / "plain.jpg")).decodeTime) +
+                                               ",1\r\n");
+  // While the program runs the files are still there, as scanned entries.
+  c.Refresh();
+  EXPECT_EQ(c.count(), 4);
+  for (int i = 0; i < c.count(); ++i)
+    EXPECT_EQ(c.entry(i).isScanned, FileNameOf(c.entry(i).path) != "plain.jpg") << c.entry(i).path;
 }
 
 TEST(CatalogueFile, LockedCatalogueIsNotOverwrittenWithThePartReadInstead) {

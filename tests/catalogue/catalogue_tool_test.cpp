@@ -80,11 +80,24 @@ TEST(CatalogueTool, RefreshDoesWhatTheBrowserDoesToTheFiles) {
   EXPECT_EQ(stats.out, "lines: 3\nentries: 3\ndirectories: 2\ndead: 1\nmissing directories: 1\n");
 }
 
+TEST(CatalogueTool, RefreshOfADirectoryThatReadsAsEmptyKeepsItsRecords) {
+  TempDir home;
+  TempDir pics;
+  const std::string catalogue =
+      pics.path() + "/a.jpg,Subject A,alt.a,1,2,0\r\n" + pics.path() + "/b.jpg,Subject B,alt.b,3,4,1\r\n";
+  WriteFile(home / "images.txt", catalogue);
+  const ToolRun run = RunTool(home.dir(), "refresh '" + pics.path() + "'");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "loaded: 2\nfrom add.txt: 0\nscanned: 0\nmarked dead: 0\nsaved: no\n");
+  EXPECT_EQ(ReadFile(home / "images.txt"), catalogue);
+}
+
 TEST(CatalogueTool, SessionStartLimitsWhichEntriesAreChecked) {
   TempDir home;
   TempDir pics;
   WriteFile(home / "images.txt",
             pics.path() + "/old.jpg,s,g,1,100,0\r\n" + pics.path() + "/new.jpg,s,g,1,200,0\r\n");
+  WriteFile(pics / "other.jpg", "x");  // an empty directory would be a drive not mounted
   const ToolRun run = RunTool(home.dir(), "refresh --session-start 150 '" + pics.path() + "'");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("marked dead: 1\n"), std::string::npos);
@@ -104,6 +117,7 @@ TEST(CatalogueTool, SessionRuleComesFromTheSettings) {
   }
   WriteFile(home / "images.txt",
             pics.path() + "/old.jpg,s,g,1,100,0\r\n" + pics.path() + "/new.jpg,s,g,1,200,0\r\n");
+  WriteFile(pics / "other.jpg", "x");  // an empty directory would be a drive not mounted
   const ToolRun run = RunTool(home.dir(), "refresh '" + pics.path() + "'");
   ::unlink(RegistryHive::UserHivePath().c_str());
   EXPECT_EQ(run.status, 0);

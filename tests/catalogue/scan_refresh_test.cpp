@@ -136,6 +136,63 @@ TEST_F(ScanTest, MissingFilesAreMarkedDeadOnlyWhenTheDirectoryCanBeRead) {
   EXPECT_TRUE(catalogue.IsKnownPath(Pic("gone.jpg")));  // until the next load
 }
 
+// A drive that is not mounted leaves its mount point, an empty directory: its pictures are not
+// all gone, and their records stay. Only a directory that shows something tells what is missing.
+TEST_F(ScanTest, ADirectoryThatReadsAsEmptyIsOfflineAndMarksNothingDead) {
+  const std::string mountPoint = pics / "usb";
+  ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+  std::vector<int> candidates;
+  for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"})
+    candidates.push_back(catalogue.AddRecordLine(mountPoint + name + ",s,alt.g,1,2,0"));
+  bool offline = false;
+  EXPECT_TRUE(catalogue.MarkMissingEntries(mountPoint, candidates, &offline).empty());
+  EXPECT_TRUE(offline);
+  EXPECT_FALSE(catalogue.dirty());
+  ASSERT_EQ(catalogue.SaveCatalogue(), 0);
+  const std::string saved = ReadFile(catalogue.cataloguePath());
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 3);
+
+  // Thumbnails alone are no pictures: the directory still reads as empty.
+  WriteFile(mountPoint + "/a.jpg.thu", "t");
+  EXPECT_TRUE(catalogue.MarkMissingEntries(mountPoint, candidates, &offline).empty());
+  EXPECT_TRUE(offline);
+
+  // Mounted again, with one picture gone: that one only is dead.
+  WriteFile(mountPoint + "/a.jpg", "x");
+  WriteFile(mountPoint + "/c.jpg", "x");
+  EXPECT_EQ(catalogue.MarkMissingEntries(mountPoint, candidates, &offline),
+            (std::vector<int>{candidates[1]}));
+  EXPECT_FALSE(offline);
+
+  // An empty directory whose entries are all dead already is just empty.
+  ::unlink((mountPoint + "/a.jpg").c_str());
+  ::unlink((mountPoint + "/c.jpg").c_str());
+  ::unlink((mountPoint + "/a.jpg.thu").c_str());
+  catalogue.entry(candidates[0]).isDeleted = true;
+  catalogue.entry(candidates[2]).isDeleted = true;
+  EXPECT_TRUE(catalogue.MarkMissingEntries(mountPoint, candidates, &offline).empty());
+  EXPECT_FALSE(offline);
+}
+
+TEST_F(ScanTest, AScanOfTheProgramDirectoryLeavesOutTheProgramsOwnFiles) {
+  for (const char* name :
+       {"images.txt", "add.txt", "view.txt", "counts.txt", "progress.txt", "generic.bmp", "picture.jpg"})
+    WriteFile(home / name, "");
+  // Named as the directory bar names it: without the final '/', and through a link.
+  const std::string link = pics / "program";
+  ASSERT_EQ(::symlink(home.path().c_str(), link.c_str()), 0);
+  for (const std::string& directory : {home.path(), link}) {
+    Catalogue fresh(home.dir());
+    fresh.SetDirectory(directory, true);
+    ASSERT_EQ(fresh.count(), 1) << directory;
+    EXPECT_EQ(FileNameOf(fresh.entry(0).path), "picture.jpg");
+  }
+  // Elsewhere such names are files like any other.
+  WriteFile(Pic("images.txt"), "");
+  catalogue.SetDirectory(pics.path(), true);
+  EXPECT_GE(catalogue.FindByPath(Pic("images.txt")), 0);
+}
+
 TEST_F(ScanTest, RefreshSavesThenLoadsTakesAddFileSeedsAndScans) {
   WriteFile(catalogue.cataloguePath(), "/dl/old.jpg,s,g,1,2,0\r\n");
   WriteFile(catalogue.addFilePath(), "/dl/new1.jpg,n,g,3,4,0\r\n/dl/new2.jpg,n,g,5,6,0\r\n/dl/old.jpg\r\n");

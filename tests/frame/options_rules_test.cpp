@@ -93,6 +93,7 @@ TEST_F(OptionsSettings, FreshSystemShowsTheDefaults) {
   EXPECT_EQ(g.askBeforeMove, 1);
   EXPECT_EQ(g.halftone, 0);
   EXPECT_EQ(g.saveThumbnails, 1);
+  EXPECT_EQ(g.applyOrientation, 1);
   EXPECT_EQ(g.fitLargePictures, 1);
   EXPECT_EQ(g.thumbWidth, 64);
   EXPECT_EQ(g.thumbHeight, 64);
@@ -102,7 +103,7 @@ TEST_F(OptionsSettings, FreshSystemShowsTheDefaults) {
   EXPECT_EQ(s.frameSeconds, 5);
 }
 
-TEST_F(OptionsSettings, GeneralWritesAllTenWithAutoDisplayNegated) {
+TEST_F(OptionsSettings, GeneralWritesAllElevenWithAutoDisplayNegated) {
   GeneralOptions g = LoadGeneralOptions(*store_);
   g.autoDisplay = 0;
   g.thumbWidth = 80;
@@ -110,7 +111,8 @@ TEST_F(OptionsSettings, GeneralWritesAllTenWithAutoDisplayNegated) {
   for (const IntSetting* key :
        {&settings::kExternalViewer, &settings::kFullPath, &settings::kThumbWidth, &settings::kThumbHeight,
         &settings::kAskBeforeDelete, &settings::kAskBeforeMove, &settings::kHalftone,
-        &settings::kNoAutoDisplay, &settings::kSaveThumbnails, &settings::kFitLargePictures})
+        &settings::kNoAutoDisplay, &settings::kSaveThumbnails, &settings::kApplyOrientation,
+        &settings::kFitLargePictures})
     EXPECT_TRUE(Stored(*key)) << key->name;
   EXPECT_EQ(store_->Get(settings::kNoAutoDisplay), 1);
   EXPECT_EQ(store_->Get(settings::kThumbWidth), 80);

@@ -67,11 +67,11 @@ class OptionsSheetTest : public QObject {
 namespace {
 
 const IntSetting* const kEveryOption[] = {
-    &settings::kExternalViewer, &settings::kFullPath,        &settings::kThumbWidth,
-    &settings::kThumbHeight,    &settings::kAskBeforeDelete, &settings::kAskBeforeMove,
-    &settings::kHalftone,       &settings::kNoAutoDisplay,   &settings::kSaveThumbnails,
-    &settings::kFitLargePictures,
-    &settings::kFrameSeconds,   &settings::kContinuousLoop,  &settings::kFullScreen};
+    &settings::kExternalViewer,   &settings::kFullPath,        &settings::kThumbWidth,
+    &settings::kThumbHeight,      &settings::kAskBeforeDelete, &settings::kAskBeforeMove,
+    &settings::kHalftone,         &settings::kNoAutoDisplay,   &settings::kSaveThumbnails,
+    &settings::kApplyOrientation, &settings::kFitLargePictures, &settings::kFrameSeconds,
+    &settings::kContinuousLoop,   &settings::kFullScreen};
 
 }  // namespace
 
@@ -125,10 +125,11 @@ void OptionsSheetTest::freshSystemShowsTheDefaults() {
   const struct {
     int id;
     bool ticked;
-  } checks[] = {{TOptionsGeneral::kAutoDisplayId, true},   {TOptionsGeneral::kExternalViewerId, false},
-                {TOptionsGeneral::kFullPathId, false},     {TOptionsGeneral::kAskBeforeDeleteId, true},
-                {TOptionsGeneral::kAskBeforeMoveId, true}, {TOptionsGeneral::kHalftoneId, false},
-                {TOptionsGeneral::kSaveThumbnailsId, true}, {TOptionsGeneral::kFitLargePicturesId, true}};
+  } checks[] = {{TOptionsGeneral::kAutoDisplayId, true},    {TOptionsGeneral::kExternalViewerId, false},
+                {TOptionsGeneral::kFullPathId, false},      {TOptionsGeneral::kAskBeforeDeleteId, true},
+                {TOptionsGeneral::kAskBeforeMoveId, true},  {TOptionsGeneral::kHalftoneId, false},
+                {TOptionsGeneral::kSaveThumbnailsId, true}, {TOptionsGeneral::kApplyOrientationId, true},
+                {TOptionsGeneral::kFitLargePicturesId, true}};
   for (const auto& c : checks) QCOMPARE(g->checkBox(c.id)->isChecked(), c.ticked);
   QCOMPARE(g->checkBox(TOptionsGeneral::kFitLargePicturesId)->text(),
            QString("Shrink large pictures to fit the window"));
@@ -154,9 +155,10 @@ void OptionsSheetTest::tabOrderFollowsThePage() {
     }
     return names;
   };
-  QCOMPARE(walk(sheet_->generalPage()->checkBox(TOptionsGeneral::kAutoDisplayId), 10),
+  QCOMPARE(walk(sheet_->generalPage()->checkBox(TOptionsGeneral::kAutoDisplayId), 11),
            (QStringList{"control1004", "control1000", "control1001", "control1002", "control1008",
-                        "control1003", "control1009", "control1007", "control1005", "control1006"}));
+                        "control1003", "control1009", "control1010", "control1007", "control1005",
+                        "control1006"}));
   ShowSlideshow();
   QCOMPARE(walk(sheet_->slideshowPage()->checkBox(TOptionsSlideshow::kFullScreenId), 3),
            (QStringList{"control1013", "control1002", "control1003"}));
@@ -316,6 +318,7 @@ void OptionsSheetTest::okWritesTheShownPagesOnly_data() {
 
   QTest::newRow("nothing changed") << 0 << "" << false << false;
   QTest::newRow("halftone only") << TOptionsGeneral::kHalftoneId << "" << false << false;
+  QTest::newRow("orientation off") << TOptionsGeneral::kApplyOrientationId << "" << false << false;
   QTest::newRow("width 64 to 80") << 0 << "80" << false << true;
   QTest::newRow("full path") << TOptionsGeneral::kFullPathId << "" << true << true;
   QTest::newRow("auto display off") << TOptionsGeneral::kAutoDisplayId << "" << true << false;
@@ -337,9 +340,10 @@ void OptionsSheetTest::okWritesTheShownPagesOnly() {
   ClickOk();
   QCOMPARE(sheet_->result(), int(QDialog::Accepted));
   QCOMPARE(sheet_->refreshWanted(), refresh);
-  for (int i = 0; i < 10; ++i) QVERIFY2(Stored(*kEveryOption[i]), kEveryOption[i]->name);
-  for (int i = 10; i < 13; ++i) QCOMPARE(Stored(*kEveryOption[i]), visitSlideshow);
+  for (int i = 0; i < 11; ++i) QVERIFY2(Stored(*kEveryOption[i]), kEveryOption[i]->name);
+  for (int i = 11; i < 14; ++i) QCOMPARE(Stored(*kEveryOption[i]), visitSlideshow);
   QCOMPARE(store_->Get(settings::kHalftone), tick == TOptionsGeneral::kHalftoneId ? 1 : 0);
+  QCOMPARE(store_->Get(settings::kApplyOrientation), tick == TOptionsGeneral::kApplyOrientationId ? 0 : 1);
   QCOMPARE(store_->Get(settings::kNoAutoDisplay), tick == TOptionsGeneral::kAutoDisplayId ? 1 : 0);
   QCOMPARE(store_->Get(settings::kFitLargePictures), tick == TOptionsGeneral::kFitLargePicturesId ? 0 : 1);
   QCOMPARE(store_->Get(settings::kThumbWidth), width.isEmpty() ? 64 : width.toInt());

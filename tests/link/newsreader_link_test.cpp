@@ -157,6 +157,26 @@ class NewsreaderLinkTest : public QObject {
     QCOMPARE(home.Read("add.txt"), std::string());
   }
 
+  // The list's scan found the picture before its announcement came: command 1001 fills in the
+  // item's subject, newsgroup and date, and images.txt keeps them.
+  void anAnnouncementOfAListedScannedPictureFillsInItsItem() {
+    LinkHome home;
+    const std::string a = home.Picture("a.jpg");
+    home.Start();
+    QCOMPARE(home.list().fileCount(), 1);
+    home.Write("add.txt", Line(a, "Cat", "alt.cats", 889228800));
+    home.Send(cmd::kNewImages);
+    QVERIFY(!home.link().busy());
+    QCOMPARE(home.list().fileCount(), 1);
+    PictureListModel* model = home.list().model();
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("alt.cats"));
+    QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("Cat"));
+    home.EndLink();
+    home.End();
+    QVERIFY(home.CatalogueText().find(a + ",Cat,alt.cats,") != std::string::npos);
+    QVERIFY(home.CatalogueText().find(",889228800,0\r\n") != std::string::npos);
+  }
+
   // The newsreader holds add.txt for a while: the window paints meanwhile, the commands that
   // come after wait their turn, and once the file is let go everything runs in order.
   void aHeldAddFileIsTriedAgainWhileTheWindowPaints() {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,11 +31,6 @@ std::string TempRoot() {
 std::string MakeTempDir(const std::string& name) {
   std::string dir = TempRoot() + "/" + name + "XXXXXX";
   return ::mkdtemp(dir.data()) ? dir : std::string();
-}
-
-// The uid-named fallback under base.
-std::string FallbackDir(const std::string& base) {
-  return base + "/zembrant-" + std::to_string(::getuid());
 }
 
 // A socket bound at path and closed again, as a crashed browser leaves it.
@@ -59,59 +55,139 @@ std::string ReceiveOne(int listenFd) {
   return text;
 }
 
-class ScopedRuntimeDir {
+// An environment variable set (or, with null, unset) while it lives.
+class ScopedVariable {
  public:
-  explicit ScopedRuntimeDir(const char* value) {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
     if (value) {
-      ::setenv("XDG_RUNTIME_DIR", value, 1);
+      ::setenv(name, value, 1);
     } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
+      ::unsetenv(name);
     }
   }
-  ~ScopedRuntimeDir() { ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1); }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
 
  private:
-  std::string old_;
+  const char* name_;
+  std::optional<std::string> old_;
 };
+
+class ScopedRuntimeDir : public ScopedVariable {
+ public:
+  explicit ScopedRuntimeDir(const char* value) : ScopedVariable("XDG_RUNTIME_DIR", value) {}
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 TEST(SocketDirectory, UsesTheRuntimeDirectoryWhenItIsTheUsers) {
   const std::string runtime = MakeTempDir("runtime");
   ScopedRuntimeDir scope(runtime.c_str());
-  EXPECT_EQ(SocketDirectory(false, TempRoot()), runtime + "/");
+  EXPECT_EQ(SocketDirectory(false), runtime + "/");
 }
 
-TEST(SocketDirectory, FallsBackToAPrivateDirectoryAndRefusesAnUnsafeOne) {
+// Without a runtime directory the sockets go under the user's own home, where no other user can
+// make the directory first, and only while it stays the user's alone.
+TEST(SocketDirectory, FallsBackToAPrivateDirectoryInTheStateHomeAndRefusesAnUnsafeOne) {
   ScopedRuntimeDir scope(nullptr);
-  const std::string base = MakeTempDir("fallback");
+  const std::string state = MakeTempDir("state") + "/not-made-yet";
+  ScopedVariable stateHome("XDG_STATE_HOME", state.c_str());
+  const std::string fallback = state + "/Zembrant/run";
+  ASSERT_EQ(FallbackSocketDirectory(), fallback + "/");
 
-  EXPECT_EQ(SocketDirectory(false, base), "") << "not made when only asked";
-  const std::string made = SocketDirectory(true, base);
-  ASSERT_EQ(made, FallbackDir(base) + "/");
-  struct stat info {};
-  ASSERT_EQ(::stat(FallbackDir(base).c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(SocketDirectory(false), "") << "not made when only asked";
+  EXPECT_EQ(ModeOf(state), 0u);
+  const mode_t oldMask = ::umask(022);
+  EXPECT_EQ(SocketDirectory(true), fallback + "/");
+  ::umask(oldMask);
+  for (const std::string& made : {state, state + "/Zembrant", fallback})
+    EXPECT_EQ(ModeOf(made), 0700u) << made;
+  EXPECT_EQ(SocketDirectory(false), fallback + "/");
 
   // Opened up to others since: no longer a place for the sockets.
-  ::chmod(FallbackDir(base).c_str(), 0755);
-  EXPECT_EQ(SocketDirectory(true, base), "");
+  ASSERT_EQ(::chmod(fallback.c_str(), 0755), 0);
+  EXPECT_EQ(SocketDirectory(true), "");
+  ASSERT_EQ(::rmdir(fallback.c_str()), 0);
 
   // A link planted in its place is refused, not followed.
   const std::string other = MakeTempDir("elsewhere");
-  const std::string linkBase = MakeTempDir("linkbase");
-  ASSERT_EQ(::symlink(other.c_str(), FallbackDir(linkBase).c_str()), 0);
-  EXPECT_EQ(SocketDirectory(true, linkBase), "");
+  ASSERT_EQ(::symlink(other.c_str(), fallback.c_str()), 0);
+  EXPECT_EQ(SocketDirectory(true), "");
+}
+
+// The state home defaults to ~/.local/state, also when it is given as a relative path, which
+// the base directory rules say to ignore.
+TEST(SocketDirectory, TheStateHomeDefaultsToTheOneInTheHome) {
+  ScopedRuntimeDir scope(nullptr);
+  const std::string home = MakeTempDir("home");
+  ScopedVariable homeVariable("HOME", home.c_str());
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/state"}) {
+    ScopedVariable stateHome("XDG_STATE_HOME", value);
+    EXPECT_EQ(FallbackSocketDirectory(), home + "/.local/state/Zembrant/run/") << (value ? value : "unset");
+  }
+  ScopedVariable stateHome("XDG_STATE_HOME", nullptr);
+  EXPECT_EQ(SocketDirectory(true), home + "/.local/state/Zembrant/run/");
+}
+
+// The rule on what lstat says of a directory: only a directory of the user's own, and, for the
+// sockets, one closed to everyone else.
+TEST(SocketDirectory, OnlyTheUsersOwnDirectoryIsPrivate) {
+  constexpr uid_t kUser = 1000, kStranger = 1001;
+  struct Case {
+    mode_t mode;
+    uid_t owner;
+    bool requireNoOthers;
+    bool privateDirectory;
+  } cases[] = {
+      {S_IFDIR | 0700, kUser, true, true},        //
+      {S_IFDIR | 0700, kStranger, true, false},   // made by someone else first
+      {S_IFDIR | 0700, kStranger, false, false},  //
+      {S_IFDIR | 0750, kUser, true, false},       // others may enter
+      {S_IFDIR | 0701, kUser, true, false},       //
+      {S_IFDIR | 0750, kUser, false, true},       //
+      {S_IFLNK | 0700, kUser, true, false},       // a link is never taken for the directory
+      {S_IFREG | 0700, kUser, true, false},       //
+  };
+  for (const Case& c : cases) {
+    struct stat info {};
+    info.st_mode = c.mode;
+    info.st_uid = c.owner;
+    EXPECT_EQ(IsPrivateDirectory(info, kUser, c.requireNoOthers), c.privateDirectory)
+        << std::oct << c.mode << std::dec << " of " << c.owner << (c.requireNoOthers ? " closed" : "");
+  }
+}
+
+// A directory another user made in the socket directory's place, mode 0700 and all, is not used.
+TEST(SocketDirectory, ADirectoryOfAnotherUsersIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a directory to another user";
+  constexpr uid_t kStranger = 65534;
+  const std::string runtime = MakeTempDir("runtime");
+  const std::string state = MakeTempDir("state");
+  ScopedVariable stateHome("XDG_STATE_HOME", state.c_str());
+  ScopedRuntimeDir scope(runtime.c_str());
+  ASSERT_EQ(::chown(runtime.c_str(), kStranger, kStranger), 0);
+  EXPECT_EQ(SocketDirectory(true), state + "/Zembrant/run/");
+  ASSERT_EQ(::chown((state + "/Zembrant/run").c_str(), kStranger, kStranger), 0);
+  EXPECT_EQ(SocketDirectory(true), "");
 }
 
 // Whoever may write in the directory could put a socket of theirs in the browser's place.
 TEST(SocketDirectory, ARuntimeDirectoryOthersMayEnterIsNotUsed) {
   const std::string runtime = MakeTempDir("runtime");
-  const std::string base = MakeTempDir("fallback");
   ScopedRuntimeDir scope(runtime.c_str());
   for (const mode_t mode : {0700, 0710, 0750, 0770, 0777, 01777, 0701}) {
     SCOPED_TRACE(mode);
     ASSERT_EQ(::chmod(runtime.c_str(), mode), 0);
-    EXPECT_EQ(SocketDirectory(true, base), mode == 0700 ? runtime + "/" : FallbackDir(base) + "/");
+    EXPECT_EQ(SocketDirectory(true), mode == 0700 ? runtime + "/" : FallbackSocketDirectory());
   }
 }
 
@@ -233,6 +309,27 @@ TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerKeepsItsSocket) {
   EXPECT_EQ(second.listeningSocket(), -1) << "a copy that is alive is never replaced";
   for (int fd : waiting) ::close(fd);
   EXPECT_EQ(ReceiveOne(hung.listeningSocket()), "");
+}
+
+// Without a runtime directory one copy still listens and a second start finds it, in the
+// private directory of the state home.
+TEST_F(SingleInstanceTest, WithoutARuntimeDirectoryTheStateHomeHoldsTheSocket) {
+  ScopedRuntimeDir scope(nullptr);
+  const std::string state = MakeTempDir("state");
+  ScopedVariable stateHome("XDG_STATE_HOME", state.c_str());
+  SingleInstance first;
+  ASSERT_EQ(first.Claim("raise"), SingleInstance::Outcome::kListening) << first.problem();
+  EXPECT_EQ(first.socketPath(), state + "/Zembrant/run/ZembrantImagePixmere");
+  SingleInstance second;
+  EXPECT_EQ(second.Claim("raise"), SingleInstance::Outcome::kForwarded);
+  EXPECT_EQ(ReceiveOne(first.listeningSocket()), "raise\n");
+  first.RemoveSocketFile();
+
+  // Made open to others: no socket there, and the reason names the directory.
+  ASSERT_EQ(::chmod((state + "/Zembrant/run").c_str(), 0777), 0);
+  SingleInstance refused;
+  EXPECT_EQ(refused.Claim("raise"), SingleInstance::Outcome::kFailed);
+  EXPECT_NE(refused.problem().find(state + "/Zembrant/run/"), std::string::npos) << refused.problem();
 }
 
 TEST_F(SingleInstanceTest, AStaleSocketIsReplaced) {

@@ -78,6 +78,32 @@ class FileOperationsTest : public QObject {
     QVERIFY(home.frame().statusText().startsWith("2 Files"));
   }
 
+  // With the program directory shown, Select All + Delete takes the pictures there and leaves
+  // the catalogue and the link files, which are never items.
+  void theProgramsOwnFilesAreNeverItemsNorDeleted() {
+    ListHome home;
+    const std::string program = home.programDirectory();
+    const std::string directory = program.substr(0, program.size() - 1);
+    home.settings().Set(settings::kLastDirectory, directory);
+    home.settings().SetSettingString(kGeneral, settings::DirMruName(0), directory);
+    const std::vector<std::string> own = {"add.txt", "view.txt", "counts.txt", "progress.txt", "generic.bmp"};
+    for (const std::string& name : own) testing::WriteFile(program + name, "");
+    ListHome::WritePicture(program + "picture.jpg");
+    // Even catalogued, the catalogue is no picture.
+    home.WriteCatalogue({program + "images.txt,s,g,1,1,0", program + "picture.jpg,s,g,2,2,0"});
+    home.Start();
+    QCOMPARE(home.Labels(), QStringList{"picture.jpg"});
+    home.Run(cmd::kSelectAll);
+    ModalAnswers answers;
+    answers.Then(Confirmation(CConfirmDlg::kYes));
+    home.Run(cmd::kDelete);
+    QVERIFY(answers.done());
+    QVERIFY(!Exists(program + "picture.jpg"));
+    QVERIFY(Exists(program + "images.txt"));
+    for (const std::string& name : own) QVERIFY2(Exists(program + name), name.c_str());
+    QCOMPARE(home.list().ItemCount(), 0);
+  }
+
   void theConfirmationsCheckBoxTurnsTheQuestionOffWithYesOrNoButNotWithCancel_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<bool>("tick");
@@ -202,9 +228,10 @@ class FileOperationsTest : public QObject {
     home.Picture("a.jpg");
     home.Start();
     // The user picks the directory shown in the folder browser (with its final '/').
-    ScopedFolderPicker picker([&](QWidget*, const QString&, const std::string&) -> std::optional<std::string> {
-      return home.dir() + "/";
-    });
+    ScopedFolderPicker picker(
+        [&](QWidget*, const QString&, const std::string&) -> std::optional<std::string> {
+          return home.dir() + "/";
+        });
     ModalAnswers answers;
     home.Key(Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(answers.seen(), QStringList());
@@ -253,8 +280,13 @@ class FileOperationsTest : public QObject {
                                << "pic.jpg" << true << false;
     QTest::newRow("empty") << false << ""
                            << "pic.jpg" << true << true;
+    // Without "Full Path" the folder part is ignored: the last component is the new name.
     QTest::newRow("a folder without Full Path") << false << "sub/x.jpg"
-                                                << "pic.jpg" << true << true;
+                                                << "x.jpg" << true << false;
+    QTest::newRow("a whole path without Full Path") << false << "@/sub/y.jpg"
+                                                    << "y.jpg" << true << false;
+    QTest::newRow("only a folder without Full Path") << false << "sub/"
+                                                     << "pic.jpg" << true << true;
     QTest::newRow("the name of another file") << false << "other.jpg"
                                               << "pic.jpg" << true << true;
     QTest::newRow("another folder with Full Path") << true << "@/sub/moved.jpg"
@@ -313,6 +345,68 @@ class FileOperationsTest : public QObject {
     QCOMPARE(home.Labels().contains(label), listed);
     QCOMPARE(home.list().fileCount(), listed ? 2 : 1);
     if (!listed) QVERIFY(home.frame().statusText().startsWith("1 Files"));
+  }
+
+  void aNameThatIsNotUtf8KeepsTheBytesThatWereNotEdited_data() {
+    QTest::addColumn<bool>("fullPath");
+    QTest::addColumn<int>("cursor");  // in the name as shown, "bad?name.jpg"
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("file");  // empty: refused
+    QTest::newRow("a letter before the extension")
+        << false << 8 << 0 << "x" << QByteArray("bad\351namex.jpg");
+    QTest::newRow("a letter at the end") << false << 12 << 0 << "x" << QByteArray("bad\351name.jpgx");
+    QTest::newRow("the letter before the byte") << false << 2 << 1 << "D" << QByteArray("baD\351name.jpg");
+    QTest::newRow("the letter after the byte") << false << 4 << 1 << "N" << QByteArray("bad\351Name.jpg");
+    QTest::newRow("the byte deleted") << false << 3 << 1 << "" << QByteArray("badname.jpg");
+    QTest::newRow("the byte made a letter")
+        << false << 3 << 1 << QString::fromUtf8("\u00e9") << QByteArray("bad\303\251name.jpg");
+    QTest::newRow("with Full Path") << true << 8 << 0 << "x" << QByteArray("bad\351namex.jpg");
+    QTest::newRow("a replacement character typed")
+        << false << 0 << 0 << QString(QChar(0xFFFD)) << QByteArray();
+  }
+
+  void aNameThatIsNotUtf8KeepsTheBytesThatWereNotEdited() {
+    QFETCH(bool, fullPath);
+    QFETCH(int, cursor);
+    QFETCH(int, deleted);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, file);
+    ListHome home;
+    const std::string bad = "bad\351name.jpg";
+    home.Picture(bad);
+    home.settings().Set(settings::kFullPath, fullPath ? 1 : 0);
+    home.Start();
+    home.Click(0);
+    QString message;
+    ModalAnswers answers;
+    if (file.isEmpty()) answers.Then(Message(message));
+    home.Key(Qt::Key_F2);
+    auto* editor = home.view()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    const int start =
+        fullPath ? static_cast<int>(QFile::decodeName(QByteArray::fromStdString(home.dir() + "/")).size())
+                 : 0;
+    editor->deselect();
+    editor->setCursorPosition(start + cursor);
+    for (int i = 0; i < deleted; ++i) QTest::keyClick(editor, Qt::Key_Delete);
+    // Typed as a keyboard gives a letter no key of its own names.
+    if (!typed.isEmpty()) QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, typed, {});
+    QCOMPARE(editor->text().size(), start + 12 - deleted + typed.size());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(home.frame().router().AcceleratorsEnabled(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.done(), 2000);
+
+    if (file.isEmpty()) {
+      QCOMPARE(message, QStringLiteral("The move operation failed"));
+      QVERIFY(Exists(home / bad));
+    } else {
+      QVERIFY2(Exists(home / file.toStdString()), file.constData());
+      QVERIFY(!Exists(home / bad));
+      QVERIFY(home.catalogue().IsKnownPath(home / file.toStdString()));
+    }
+    for (const std::string& name : testing::NamesIn(home.dir()))
+      QVERIFY2(name.find("\357\277\275") == std::string::npos, "a replacement character was written");
   }
 
   void aSlowSecondClickEditsTheName() {
@@ -381,6 +475,63 @@ class FileOperationsTest : public QObject {
     QCOMPARE(home.list().fileCount(), 0);
     home.Run(cmd::kRefresh);
     QVERIFY(home.CatalogueText().find(home / "sub/Moved.JPG,New subject,alt.old,") != std::string::npos);
+  }
+
+  // A browser killed after a change must not lose it: each change reaches images.txt within
+  // seconds, with the window still open and no Refresh.
+  void changesReachTheCatalogueFileSoonWithoutARefreshOrTheEnd() {
+    ListHome home;
+    const std::string target = home / "kept";
+    ::mkdir(target.c_str(), 0700);
+    const std::string a = home.Picture("a.jpg"), b = home.Picture("b.jpg"), c = home.Picture("c.jpg");
+    home.WriteCatalogue(
+        {a + ",Subject A,alt.a,1,1,0", b + ",Subject B,alt.b,2,2,0", c + ",Subject C,alt.c,3,3,0"});
+    home.settings().Set(settings::kAskBeforeMove, 0);
+    home.Start();
+    home.Run(cmd::kSortByName);
+    const auto saved = [&](const std::string& text) {
+      return home.CatalogueText().find(text) != std::string::npos;
+    };
+    constexpr int kBound = 15000;  // the save comes a couple of seconds after the change
+
+    // Protect and a properties edit, one after the other.
+    home.Click(home.RowOf("b.jpg"));
+    home.Run(cmd::kProtect);
+    home.Click(home.RowOf("c.jpg"));
+    ModalAnswers answers;
+    answers.Then([](QWidget* window) {
+      auto* dialog = qobject_cast<CImagePropertiesDlg*>(window);
+      dialog->subjectEdit()->selectAll();
+      QTest::keyClicks(dialog->subjectEdit(), "Edited C");
+      dialog->accept();
+    });
+    home.Run(cmd::kProperties);
+    QVERIFY(answers.done());
+    QTRY_VERIFY_WITH_TIMEOUT(saved(b + ",Subject B,alt.b,2,2,1") && saved(c + ",Edited C,alt.c,3,3,0"),
+                             kBound);
+    QVERIFY(!home.catalogue().dirty());
+
+    // A move from the Move popup.
+    home.list().moveTargets() = {target, "", ""};
+    home.Click(home.RowOf("a.jpg"));
+    answers.Then([&](QWidget* popup) { test::ChooseMenuItem(popup, QString::fromStdString(target)); });
+    home.Run(cmd::kMoveButton);
+    QVERIFY(answers.done());
+    QVERIFY(Exists(target + "/a.jpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(saved(target + "/a.jpg,Subject A,alt.a,"), kBound);
+    QVERIFY(!saved(a + ","));
+
+    // A name typed in place.
+    home.Click(home.RowOf("b.jpg"));
+    home.Key(Qt::Key_F2);
+    auto* editor = home.view()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Renamed.jpg");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(Exists(home / "Renamed.jpg"), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(saved(home / "Renamed.jpg,Subject B,alt.b,2,2,1"), kBound);
+    QVERIFY(!saved(b + ","));
   }
 
   void theWallpaperIsSetOrItsFailureSaid() {

@@ -58,7 +58,10 @@ TEST(FilePaths, RenamePlans) {
       {"pic.jpg", false, Kind::Unchanged, "/dl/pics/pic.jpg"},
       {"Pic.jpg", false, Kind::Move, "/dl/pics/Pic.jpg"},  // another file on Linux
       {"", false, Kind::Refused, ""},
-      {"sub/a.jpg", false, Kind::Refused, ""},  // no folders without "Full Path"
+      {"sub/a.jpg", false, Kind::Move, "/dl/pics/a.jpg"},  // the folder part ignored, the name kept
+      {"/dl/other/pic.jpg", false, Kind::Unchanged, "/dl/pics/pic.jpg"},
+      {"sub/", false, Kind::Refused, ""},
+      {"sub/..", false, Kind::Refused, ""},
       {"..", false, Kind::Refused, ""},
       {".", false, Kind::Refused, ""},
       {"/dl/other/pic.jpg", true, Kind::Move, "/dl/other/pic.jpg"},

@@ -85,7 +85,7 @@ TEST_F(LocalTime, ColumnTexts) {
 }
 
 TEST(ListFilter, DirectorySessionForceAndDeadEntries) {
-  const ListFilter filter{"/dl/pics", true, 1000};
+  const ListFilter filter{"/dl/pics", true, 1000, ""};
   struct Case {
     const char* path;
     int32_t time;
@@ -111,7 +111,33 @@ TEST(ListFilter, DirectorySessionForceAndDeadEntries) {
   ImageEntry old;
   old.path = "/dl/pics/a.jpg";
   old.decodeTime = 5;
-  EXPECT_TRUE(PassesListFilter(old, ListFilter{"/dl/pics", false, 1000}, false));
+  EXPECT_TRUE(PassesListFilter(old, ListFilter{"/dl/pics", false, 1000, ""}, false));
+}
+
+// The program's own files are never items, even where they are catalogued or asked for.
+TEST(ListFilter, TheProgramsOwnFilesAreNeverListed) {
+  const ListFilter filter{"/prog", false, 0, "/prog/"};
+  struct Case {
+    const char* path;
+    bool force;
+    bool listed;
+  } cases[] = {
+      {"/prog/images.txt", false, false},
+      {"/prog/images.txt", true, false},
+      {"/prog/ADD.TXT", false, false},
+      {"/prog/view.txt", false, false},
+      {"/prog/counts.txt", false, false},
+      {"/prog/progress.txt", false, false},
+      {"/prog/generic.bmp", false, false},
+      {"/prog/picture.jpg", false, true},
+      {"/prog/images.txt.jpg", false, true},
+      {"/other/images.txt", true, true},  // the same name elsewhere is anyone's file
+  };
+  for (const Case& c : cases) {
+    ImageEntry e;
+    e.path = c.path;
+    EXPECT_EQ(PassesListFilter(e, filter, c.force), c.listed) << c.path;
+  }
 }
 
 TEST(ListVisibleRange, WholeColumnsAndTheRowsCutAtTopAndBottom) {

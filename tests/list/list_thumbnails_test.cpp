@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -360,6 +362,37 @@ class ListThumbnailsTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, 0), kWait);
     QVERIFY(list.thumbnails().SlotOf(list.EntryIndexAt(0)) >= 2);
     QVERIFY(Exists(home / "readme.txt.thu"));
+  }
+
+  // In a shared sticky download directory the thumbnails keep to what the pictures allow: a
+  // private picture's is private, and a link another user planted there to it gets none (only
+  // root can plant one for the test).
+  void aThumbnailShowsNobodyAPictureKeptFromThem() {
+    ListHome home;
+    const mode_t oldMask = ::umask(022);
+    QCOMPARE(::chmod(home.dir().c_str(), 01777), 0);
+    const std::string secret = home.Picture("secret.jpg", 60, 60);
+    QCOMPARE(::chmod(secret.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+      QCOMPARE(::symlink(secret.c_str(), (home / "peek.jpg").c_str()), 0);
+      QCOMPARE(::lchown((home / "peek.jpg").c_str(), 65534, 65534), 0);
+    }
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.Start();
+    CPixmereView& list = home.list();
+    QCOMPARE(list.ItemCount(), root ? 2 : 1);
+    QTRY_VERIFY_WITH_TIMEOUT(AllSettled(list, 0, list.ItemCount() - 1), kWait);
+    ::umask(oldMask);
+    struct stat info {};
+    QCOMPARE(::stat((secret + ".thu").c_str(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    if (!root) QSKIP("a link of another user's can only be planted by root");
+    QVERIFY(!Exists(home / "peek.jpg.thu"));
+    int failed = 0;
+    for (int row = 0; row < 2; ++row)
+      failed += list.thumbnails().SlotOf(list.EntryIndexAt(row)) == int(ListThumbnails::kFailedSlot);
+    QCOMPARE(failed, 1);
   }
 };
 

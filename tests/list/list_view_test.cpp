@@ -133,6 +133,45 @@ class ListViewTest : public QObject {
     QVERIFY(home.CatalogueText().find(missing + "/b.jpg") != std::string::npos);
   }
 
+  // A drive that is not mounted reads as an empty directory: its pictures are not listed, and not
+  // marked dead, so their records outlive a Refresh and the end of the run.
+  void aDirectoryThatReadsAsEmptyIsOfflineAndKeepsItsRecords() {
+    ListHome home;
+    home.WriteCatalogue({Line(home / "a.jpg", "Subject A", "alt.a", 1, 1),
+                         Line(home / "b.jpg", "Subject B", "alt.b", 2, 2),
+                         Line("/elsewhere/x.jpg", "X", "g", 3, 3)});
+    home.Start();
+    QCOMPARE(home.list().fileCount(), 0);
+    QCOMPARE(home.list().ItemCount(), 0);
+    QVERIFY(!home.catalogue().dirty());
+    home.Run(cmd::kRefresh);
+    QCOMPARE(home.list().ItemCount(), 0);
+    home.End();
+    const std::string saved = home.CatalogueText();
+    QVERIFY(saved.find(home / "a.jpg,Subject A,alt.a,1,1,0") != std::string::npos);
+    QVERIFY(saved.find(home / "b.jpg,Subject B,alt.b,2,2,0") != std::string::npos);
+  }
+
+  // A file name holding a line end cannot be carried by images.txt: protected, it stays out of
+  // the file (which keeps one record per line) and is still listed after a Refresh.
+  void aNameHoldingALineEndIsListedButNeverWritten() {
+    ListHome home;
+    const std::string odd = home.Picture("two\nlines.jpg");
+    const std::string plain = home.Picture("plain.jpg");
+    home.Start();
+    QCOMPARE(home.list().ItemCount(), 2);
+    home.Run(cmd::kSelectAll);
+    home.Run(cmd::kProtect);
+    home.Run(cmd::kRefresh);
+    QCOMPARE(home.list().ItemCount(), 2);
+    const std::string saved = home.CatalogueText();
+    QVERIFY(saved.find("lines.jpg") == std::string::npos);
+    QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 1);
+    QVERIFY(saved.rfind(plain + ",", 0) == 0);
+    home.End();
+    QVERIFY(home.CatalogueText().find("lines.jpg") == std::string::npos);
+  }
+
   void anEmptyDirectoryShowsNoFiles() {
     ListHome home;
     home.Start();

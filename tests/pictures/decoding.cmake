@@ -16,3 +16,4 @@ pixmere_add_core_test(picture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_tes
 pixmere_add_core_test(picture_load_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_load_test.cpp LIBS pixmere_test_jpeg)
 pixmere_add_core_test(picture_save_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_save_test.cpp LIBS pixmere_test_jpeg)
 pixmere_add_core_test(jpeg_corpus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/jpeg_corpus_test.cpp LIBS pixmere_test_jpeg pixmere_test_png)
+pixmere_add_core_test(orientation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/orientation_test.cpp LIBS pixmere_test_jpeg)

@@ -114,7 +114,7 @@ class PrefetchWorkerTest : public ::testing::Test {
  protected:
   ControlledLoader loader;
   StateLog state;
-  PrefetchWorker worker{[this](const std::string& path) { return loader.Load(path); },
+  PrefetchWorker worker{[this](const std::string& path, const DecodeRequest&) { return loader.Load(path); },
                         [this] { state.Changed(); }};
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -288,6 +289,92 @@ TEST_F(ThumbnailCacheTest, AFileWithoutReadPermissionGetsItsIcon) {
   ASSERT_NE(thumb, nullptr);
   EXPECT_EQ(outcome, ThumbnailOutcome::Made);
   EXPECT_FALSE(Near(*thumb, 32, 32, kRed));
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The umask of the test runner must not decide what is checked.
+class NoUmask {
+ public:
+  NoUmask() : old_(::umask(0)) {}
+  ~NoUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+// Another user may read the thumbnail only as far as they may read the picture, and one made
+// when the picture was open to them goes once it no longer is.
+TEST_F(ThumbnailCacheTest, AThumbnailIsNeverMoreReadableThanItsPicture) {
+  const NoUmask noUmask;
+  struct Case {
+    mode_t picture, thumb;
+  } cases[] = {{0600, 0600}, {0640, 0640}, {0644, 0644}, {0604, 0604}, {0400, 0600}, {0755, 0644}};
+  for (const Case& c : cases) {
+    char name[32];
+    std::snprintf(name, sizeof name, "mode%o.jpg", static_cast<unsigned>(c.picture));
+    const std::string path = MakePicture(name, 80, 80, kRed);
+    ASSERT_EQ(::chmod(path.c_str(), c.picture), 0);
+    ThumbnailOutcome outcome{};
+    ASSERT_NE(Thumbnail(path, &outcome), nullptr);
+    EXPECT_EQ(outcome, ThumbnailOutcome::Made);
+    EXPECT_EQ(ModeOf(ThumbnailPathOf(path)), c.thumb) << std::oct << c.picture;
+  }
+
+  const std::string path = Path("mode600.jpg");
+  ASSERT_EQ(::chmod(ThumbnailPathOf(path).c_str(), 0644), 0);  // as an earlier version made it
+  ThumbnailOutcome outcome{};
+  ASSERT_NE(Thumbnail(path, &outcome), nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Made);
+  EXPECT_EQ(ModeOf(ThumbnailPathOf(path)), 0600u);
+  // Once as private as the picture, it is reused.
+  ASSERT_NE(Thumbnail(path, &outcome), nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Reused);
+}
+
+// In a sticky directory another user plants a link to a private picture of ours: no thumbnail
+// is made through it. Links of ours, of the directory's owner and links elsewhere are followed,
+// and their thumbnails are as private as the picture they lead to.
+TEST_F(ThumbnailCacheTest, ALinkAnotherUserPlantedInASharedDirectoryIsNotFollowed) {
+  const NoUmask noUmask;
+  const std::string secret = MakePicture("secret.jpg", 80, 80, kRed);
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const std::string shared = Path("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string plain = Path("plain");
+  ASSERT_EQ(::mkdir(plain.c_str(), 0755), 0);
+
+  const std::string own = shared + "/own.jpg";
+  ASSERT_EQ(::symlink(secret.c_str(), own.c_str()), 0);
+  ThumbnailOutcome outcome{};
+  ASSERT_NE(Thumbnail(own, &outcome), nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Made);
+  EXPECT_EQ(ModeOf(ThumbnailPathOf(own)), 0600u);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user's can only be planted by root";
+  constexpr uid_t kStranger = 65534;
+  const std::string peek = shared + "/peek.jpg";
+  ASSERT_EQ(::symlink(secret.c_str(), peek.c_str()), 0);
+  ASSERT_EQ(::lchown(peek.c_str(), kStranger, kStranger), 0);
+  EXPECT_EQ(Thumbnail(peek, &outcome), nullptr);
+  EXPECT_EQ(outcome, ThumbnailOutcome::Failed);
+  EXPECT_FALSE(Exists(ThumbnailPathOf(peek)));
+
+  // The directory's owner may put links in it that others follow.
+  ASSERT_EQ(::chown(shared.c_str(), kStranger, kStranger), 0);
+  ASSERT_NE(Thumbnail(peek, &outcome), nullptr);
+  EXPECT_EQ(ModeOf(ThumbnailPathOf(peek)), 0600u);
+
+  // Outside a sticky directory the rule does not apply, as the kernel's does not.
+  const std::string there = plain + "/there.jpg";
+  ASSERT_EQ(::symlink(secret.c_str(), there.c_str()), 0);
+  ASSERT_EQ(::lchown(there.c_str(), kStranger, kStranger), 0);
+  ASSERT_NE(Thumbnail(there, &outcome), nullptr);
+  EXPECT_EQ(ModeOf(ThumbnailPathOf(there)), 0600u);
 }
 
 }  // namespace

@@ -146,6 +146,33 @@ TEST_F(ThumbnailTool, HugeFilesAreNotReadWhole) {
     ::unlink((huge + name).c_str());
 }
 
+// A private picture gets a private thumbnail, and in a shared sticky directory a link another
+// user planted there to it gets none.
+TEST_F(ThumbnailTool, NoThumbnailShowsAnotherUserAPictureKeptFromThem) {
+  const mode_t oldMask = ::umask(022);
+  const std::string shared = Path("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  Picture picture(Picture::Format::Jpeg, 40, 20, 24);
+  ASSERT_EQ(picture.SaveToFile(shared + "/mine.jpg"), 0);
+  ASSERT_EQ(::chmod((shared + "/mine.jpg").c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::symlink((shared + "/mine.jpg").c_str(), (shared + "/peek.jpg").c_str()), 0);
+    ASSERT_EQ(::lchown((shared + "/peek.jpg").c_str(), 65534, 65534), 0);
+  }
+  const ToolRun run = RunTool({shared});
+  ::umask(oldMask);
+  EXPECT_NE(run.output.find(root ? "2 files: made 1, reused 0, failed 1" : "1 files: made 1"),
+            std::string::npos)
+      << run.output;
+  struct stat info {};
+  ASSERT_EQ(::stat((shared + "/mine.jpg.thu").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  if (!root) GTEST_SKIP() << "a link of another user's can only be planted by root";
+  EXPECT_FALSE(Exists(shared + "/peek.jpg.thu"));
+}
+
 TEST_F(ThumbnailTool, FailuresAndBadUsageHaveTheirOwnExitStatus) {
   ASSERT_EQ(::mkdir(Path("a.jpg.thu").c_str(), 0700), 0);  // this thumbnail cannot be written
   const ToolRun failed = RunTool({dir_});

@@ -163,6 +163,34 @@ TEST_F(PixmereReg, ExitStatusSaysWhatHappened) {
   EXPECT_NE(Reg({"--help"}).out.find("query KEY [NAME]"), std::string::npos);
 }
 
+// A user who never ran the browser has no hive: asking about a key answers "no key" and leaves
+// no file or folder behind, in either hive.
+TEST_F(PixmereReg, AnswerFromNoHiveMakesNone) {
+  const std::string config = TempPath("config");
+  const std::string machine = TempPath("machine.hive");
+  const std::vector<std::vector<std::string>> asks = {
+      {"query", kGeneral},
+      {"query", kGeneral, "Last Directory"},
+      {"delete", kGeneral, "Last Directory"},
+      {"delete", kGeneral},
+      {"export", kGeneral, TempPath("none.dump")},
+      {"--machine", "query", kGeneral},
+      {"--machine", "delete", kGeneral},
+  };
+  for (const auto& args : asks) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const Result run = Reg(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no key"), std::string::npos) << run.err;
+    EXPECT_NE(access(config.c_str(), F_OK), 0) << "the settings folder was made";
+    EXPECT_NE(access(machine.c_str(), F_OK), 0) << "the machine hive was made";
+    EXPECT_NE(access(TempPath("none.dump").c_str(), F_OK), 0);
+  }
+  // Once a value is there the same questions are answered from the file.
+  ASSERT_EQ(Reg({"set", kGeneral, "Last Directory", "REG_SZ", "/dl"}).status, 0);
+  EXPECT_EQ(Reg({"query", kGeneral, "Last Directory"}).out, "Last Directory\tREG_SZ\t/dl\n");
+}
+
 TEST_F(PixmereReg, ExportThenImportIntoAnotherHiveRoundTrips) {
   const std::string root = "Software\\Zembrant\\Image Pixmere";
   ASSERT_EQ(Reg({"set", root + "\\General", "Last Directory", "REG_SZ", "C:\\dl\\"}).status, 0);

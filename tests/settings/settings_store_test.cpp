@@ -42,6 +42,7 @@ TEST_F(SettingsStoreTest, EmptyHiveGivesEveryDefaultOfTheKeyTable) {
                                 kAskBeforeDelete,
                                 kAskBeforeMove,
                                 kHalftone,
+                                kApplyOrientation,
                                 kNoAutoDisplay,
                                 kFrameSeconds,
                                 kContinuousLoop,

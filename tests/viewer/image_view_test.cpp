@@ -169,9 +169,9 @@ class ImageViewTest : public QObject {
       ~OpenAtTheEnd() { gate.Open(); }
     } openAtTheEnd{gate};  // before the home stops its worker
     Pictures(home, 3);
-    home.StartViewer([&](const std::string& path) {
+    home.StartViewer([&](const std::string& path, const DecodeRequest& request) {
       gate.Wait();
-      return LoadPicture(path, nullptr);
+      return LoadPicture(path, nullptr, request);
     });
     home.Open(0, false);
     QTRY_VERIFY_WITH_TIMEOUT(home.worker().IsBusy(), 5000);
@@ -580,7 +580,7 @@ class ImageViewTest : public QObject {
     ViewerHome home;
     Pictures(home, 6, 1600, 1200);
     // A worker that never has the picture: every step decodes here.
-    home.StartViewer([](const std::string&) { return std::unique_ptr<Picture>(); });
+    home.StartViewer([](const std::string&, const DecodeRequest&) { return std::unique_ptr<Picture>(); });
     home.Open(0);
     CImageView* view = home.view();
     const auto press = [&](ulong time, bool repeat) {
