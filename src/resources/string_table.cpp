@@ -51,6 +51,7 @@ constexpr Entry kStrings[] = {
     {8004, "Reading database..."},
     {8005, "Scanning directory..."},
     {8006, "pre-fetching"},
+    {8007, "loading"},
     {20490, "Customize Toolbar"},
     {20494, "Toolbars"},
     {20624, "Customize"},

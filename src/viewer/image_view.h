@@ -23,14 +23,15 @@ class CPixmereView;
 class Catalogue;
 class FullScreenFrame;
 class PictureWindows;
-class PrefetchWorker;
+class DecodeAhead;
 class SettingsStore;
 class SlideShowTimer;
 
 // What an image view needs of the program, handed in by whoever installs image mode.
 struct ImageViewServices {
-  // Decodes the next picture ahead; null: every picture is decoded when it is shown.
-  PrefetchWorker* prefetch = nullptr;
+  // Decodes the pictures shown and ahead; null: every picture is decoded when it is shown, on
+  // the GUI thread.
+  DecodeAhead* prefetch = nullptr;
   // The work area the main window is fitted in; unset: that of the screen the window is on.
   std::function<WorkArea(const QWidget& window)> workArea;
   // The slide show's clock; unset: a QTimer.
@@ -85,6 +86,9 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   const std::string& currentPath() const { return currentPath_; }
   const std::string& errorText() const { return errorText_; }
   const Picture* picture() const { return picture_.get(); }
+  // The picture named by the title and the status line is still being decoded; the one before
+  // stays shown meanwhile.
+  bool loading() const { return loading_; }
   double zoom() const { return zoom_.zoom(); }
   // The zoom is the fitted one, following the view area.
   bool zoomFitted() const { return zoom_.fitted; }
@@ -122,13 +126,24 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   CPixmereDoc& document() const;
 
   // ---- Showing (image_view.cpp) ----
+  // Pictures decoded ahead in the walking direction, as the memory bound allows; one behind.
+  static constexpr int kPicturesAhead = 6;
   void ShowEntry(int entryIndex, int oldPosition);
+  // The decoded picture of currentPath becomes the one shown (steps 1, 3, 5 and 8 of showing).
+  void Install(std::unique_ptr<Picture> picture, std::string errorText, bool prefetched);
+  // The decode waited for has ended: show it (or the whole picture asked for by a zoom).
+  void TakeDecoded();
+  // Zoomed in past what a picture decoded reduced holds: the whole picture is asked for.
+  void WantWholePicture();
   void FollowTo(int oldPosition);
   void UpdateTitle();
   void UpdateStatusLine();
   void PrefetchNext();
   // How the view decodes, itself or through the worker: whole, and upright when so set.
-  DecodeRequest ShowRequest() const;
+  // How a picture is decoded to be shown: reduced for the box it will be fitted into (when large
+  // pictures are fitted), or whole.
+  DecodeRequest ShowRequest();
+  DecodeRequest WholeRequest() const;
   // Makes position current and shows it; nothing for a position the list does not have.
   void GoTo(int position);
   // Where the shown picture is in the list now: the list may have changed under the view (an
@@ -216,6 +231,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   KeyRepeatGate repeatGate_;
   std::chrono::steady_clock::time_point stepStart_;
   bool prefetched_ = false;
+  bool loading_ = false;       // currentPath_'s picture is under way
+  bool wantingWhole_ = false;  // the whole of the shown picture is under way, for a zoom
   // The step whose picture the next paint shows, as it was when the step had shown it: a paint
   // that comes while the following step is under way (the status bar paints at once) is still
   // the paint of this one.

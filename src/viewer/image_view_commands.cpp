@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <chrono>
 
 #include "base/error_message.h"
 #include "base/wait_cursor.h"
@@ -29,15 +28,6 @@ namespace pixmere {
 
 using namespace cmd;
 
-namespace {
-
-// The program's steady clock in milliseconds, for the gate of held keys.
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 bool CImageView::Handles(int id) const {
   switch (id) {
@@ -81,7 +71,7 @@ void CImageView::UpdateState(int id, CommandState& state) const {
       break;
     case kEnlarge:
       // Beyond a size an int holds, the picture could be neither laid out nor scrolled.
-      state.enabled = !picture_ || CanEnlarge(picture_->width(), picture_->height(), zoom_.steps, zoom_.base);
+      state.enabled = !picture_ || CanEnlarge(picture_->fullWidth(), picture_->fullHeight(), zoom_.steps, zoom_.base);
       break;
     case kActualSize:
     case kFitInWindow:
@@ -132,7 +122,7 @@ void CImageView::Execute(int id) {
       break;
     case kFitInWindow:
       if (picture_)
-        ChangeZoom(ZoomState{FitZoom(picture_->width(), picture_->height(), LargestViewArea()), 0, true});
+        ChangeZoom(ZoomState{FitZoom(picture_->fullWidth(), picture_->fullHeight(), LargestViewArea()), 0, true});
       break;
     case kHalftone:
       if (!picture_) break;
@@ -211,7 +201,9 @@ void CImageView::SetWallpaper() {
 void CImageView::SpawnWindow() {
   if (!picture_ || !services_.pictureWindows) return;
   const std::string subject = currentEntry_ >= 0 ? catalogue().entry(currentEntry_).subject : std::string();
-  services_.pictureWindows->Spawn(*picture_, zoom(), subject, WorkAreaOfFrame());
+  // A picture decoded reduced is spawned at the zoom that shows it at the size it has here.
+  const double reduced = static_cast<double>(picture_->fullWidth()) / std::max(1, picture_->width());
+  services_.pictureWindows->Spawn(*picture_, zoom() * reduced, subject, WorkAreaOfFrame());
 }
 
 // ---- Keys and mouse ----
@@ -270,11 +262,9 @@ void CImageView::keyPressEvent(QKeyEvent* event) {
       event->ignore();
       return;
   }
-  if (repeatGate_.PiledUp(event->timestamp(), event->isAutoRepeat())) return;
-  repeatGate_.StepStarted(event->timestamp(), NowMs());
+  if (repeatGate_.Drop(event->timestamp(), event->isAutoRepeat(), loading_)) return;
   BeginStep();
   Step(step);
-  repeatGate_.StepEnded(NowMs());
 }
 
 void CImageView::mouseReleaseEvent(QMouseEvent* event) {

@@ -49,7 +49,7 @@ void CImageView::showEvent(QShowEvent* event) {
   // The first picture was shown before the view was in the pane.
   if (!frameFitted_ && !ended_) {
     if (zoom_.fitted && picture_)
-      zoom_.base = FitZoom(picture_->width(), picture_->height(), LargestViewArea());
+      zoom_.base = FitZoom(picture_->fullWidth(), picture_->fullHeight(), LargestViewArea());
     frameFitted_ = true;
     FitFrameToPicture();
     UpdateStatusLine();

@@ -44,7 +44,7 @@ PixelSize CImageView::LargestViewArea() {
 
 ZoomState CImageView::StartZoom() {
   if (!picture_ || settings_.Get(settings::kFitLargePictures) == 0) return ZoomState{};
-  return ZoomState{FitZoom(picture_->width(), picture_->height(), LargestViewArea()), 0, true};
+  return ZoomState{FitZoom(picture_->fullWidth(), picture_->fullHeight(), LargestViewArea()), 0, true};
 }
 
 int CImageView::ZoomPercent() const {
@@ -75,6 +75,7 @@ void CImageView::ChangeZoom(const ZoomState& zoom, std::optional<QPoint> pointer
   }
   viewport()->update();
   UpdateStatusLine();
+  WantWholePicture();
 }
 
 void CImageView::StepZoom(int steps, std::optional<QPoint> pointer) {
@@ -82,7 +83,7 @@ void CImageView::StepZoom(int steps, std::optional<QPoint> pointer) {
   next.fitted = false;
   for (; steps > 0; --steps) {
     // Beyond a size an int holds, the picture could be neither laid out nor scrolled.
-    if (picture_ && !CanEnlarge(picture_->width(), picture_->height(), next.steps, next.base)) break;
+    if (picture_ && !CanEnlarge(picture_->fullWidth(), picture_->fullHeight(), next.steps, next.base)) break;
     ++next.steps;
   }
   // Far below a pixel every size is 0 already.
@@ -93,7 +94,7 @@ void CImageView::StepZoom(int steps, std::optional<QPoint> pointer) {
 
 void CImageView::RefitZoom() {
   if (!zoom_.fitted || !picture_) return;
-  const double fitted = FitZoom(picture_->width(), picture_->height(), LargestViewArea());
+  const double fitted = FitZoom(picture_->fullWidth(), picture_->fullHeight(), LargestViewArea());
   if (fitted == zoom_.base) return;
   ChangeZoom(ZoomState{fitted, 0, true});
 }

@@ -138,9 +138,9 @@ class ImageViewTest : public QObject {
       QVERIFY(TimingLines::Field(line, "wait").toDouble() >= 0);
       QVERIFY(!TimingLines::Field(line, "at").isEmpty() && !TimingLines::Field(line, "ms").isEmpty());
     }
-    // Forward each step takes the worker's picture; turning back, the waiting one is the wrong
-    // one and the picture is decoded here, after which the worker decodes backwards.
-    QCOMPARE(walk, (QStringList{"0:0", "1:1", "2:1", "1:0", "0:1"}));
+    // Each step takes a picture decoded ahead: forward the ones in the walking direction, and
+    // turning back the one kept decoded behind, after which the walk ahead goes backwards.
+    QCOMPARE(walk, (QStringList{"0:0", "1:1", "2:1", "1:1", "0:1"}));
     QCOMPARE(TimingLines::Field(shown[2], "path"), QString::fromStdString(home / "c.jpg"));
     QVERIFY(home.view()->forward());  // turned at the first picture
   }
@@ -169,9 +169,10 @@ class ImageViewTest : public QObject {
       ~OpenAtTheEnd() { gate.Open(); }
     } openAtTheEnd{gate};  // before the home stops its worker
     Pictures(home, 3);
-    home.StartViewer([&](const std::string& path, const DecodeRequest& request) {
-      gate.Wait();
-      return LoadPicture(path, nullptr, request);
+    // The picture shown decodes at once; the ones ahead wait.
+    home.StartViewer([&](const std::string& path, const DecodeRequest& request, std::string* error) {
+      if (!path.ends_with("/a.jpg")) gate.Wait();
+      return LoadPicture(path, error, request);
     });
     home.Open(0, false);
     QTRY_VERIFY_WITH_TIMEOUT(home.worker().IsBusy(), 5000);
@@ -576,30 +577,72 @@ class ImageViewTest : public QObject {
     QVERIFY(home.view()->picture()->halftone());
   }
 
-  void repeatsPiledUpWhileAPictureDecodedCountAsThatStep() {
+  // A held key shows each picture it steps to: its repeats are dropped while the picture of the
+  // step before still decodes. Separate presses are never dropped, even forty in the same
+  // millisecond that the window system marks as repeats.
+  void aHeldKeyShowsEveryPictureItStepsToAndSeparatePressesAllStep() {
+    struct Gate {
+      std::mutex lock;
+      std::condition_variable changed;
+      bool open = false;
+      void Set(bool on) {
+        {
+          std::lock_guard<std::mutex> guard(lock);
+          open = on;
+        }
+        changed.notify_all();
+      }
+      void Wait() {
+        std::unique_lock<std::mutex> wait(lock);
+        changed.wait(wait, [this] { return open; });
+      }
+    } gate;
     ViewerHome home;
-    Pictures(home, 6, 1600, 1200);
-    // A worker that never has the picture: every step decodes here.
-    home.StartViewer([](const std::string&, const DecodeRequest&) { return std::unique_ptr<Picture>(); });
-    home.Open(0);
+    struct OpenAtTheEnd {
+      Gate& gate;
+      ~OpenAtTheEnd() { gate.Set(true); }
+    } openAtTheEnd{gate};  // before the home stops its workers
+    for (int i = 0; i <= 40; ++i) home.Picture(QString::asprintf("p%02d.jpg", i).toStdString(), 40, 30);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer([&](const std::string& path, const DecodeRequest& request, std::string* error) {
+      gate.Wait();
+      return LoadPicture(path, error, request);
+    });
+    home.Open(0, false);
     CImageView* view = home.view();
+    QVERIFY(view->loading());
+    QVERIFY2(home.Status().startsWith(QStringLiteral("1/41 (loading...) p00.jpg")), qPrintable(home.Status()));
     const auto press = [&](ulong time, bool repeat) {
       QKeyEvent event(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), repeat);
       event.setTimestamp(time);
       QApplication::sendEvent(view, &event);
     };
+    // Held while nothing decodes: the press steps, its repeats wait for the picture.
     press(100000, false);
     QCOMPARE(view->currentPosition(), 1);
-    // Stamped 1 and 2 ms after the press, while the picture decoded: dropped.
-    press(100001, true);
-    press(100002, true);
+    press(100033, true);
+    press(100066, true);
     QCOMPARE(view->currentPosition(), 1);
-    // Made long after the step: it steps.
-    press(200000, true);
+    // A key pressed anew steps at once, though nothing is shown yet.
+    press(100100, false);
     QCOMPARE(view->currentPosition(), 2);
-    // A key pressed anew always steps.
-    press(200001, false);
+    QVERIFY(view->loading());
+    gate.Set(true);
+    home.WaitShown();
+    QCOMPARE(view->currentPath(), home / "p02.jpg");
+    QVERIFY(view->picture());
+    // Shown: the next repeat steps again.
+    press(200000, true);
+    home.WaitShown();
     QCOMPARE(view->currentPosition(), 3);
+
+    // A script's presses at once: the first a press, the others marked as repeats.
+    home.Settle();
+    press(300000, false);
+    for (int i = 0; i < 36; ++i) press(300000, true);
+    QCOMPARE(view->currentPosition(), 40);
+    home.WaitShown();
+    QCOMPARE(view->currentPath(), home / "p40.jpg");
   }
 
   void aListThatChangesUnderTheViewNeverLosesThePictureShown() {

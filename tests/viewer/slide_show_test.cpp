@@ -134,8 +134,8 @@ class SlideShowTest : public QObject {
     QTest::newRow("all: to the last, then the end")
         << all << 3 << QList<int>{} << -1 << false << "0 1* 2* end";
     QTest::newRow("all from the selected picture") << all << 5 << QList<int>{} << 3 << false << "3 4* end";
-    // At the last the worker turns back, so that the first after the wrap is decoded here.
-    QTest::newRow("all, looping") << all << 3 << QList<int>{} << -1 << true << "0 1* 2* 0 1*";
+    // At the last the workers turn back, and have the first after the wrap decoded too.
+    QTest::newRow("all, looping") << all << 3 << QList<int>{} << -1 << true << "0 1* 2* 0* 1*";
     QTest::newRow("all of one picture") << all << 1 << QList<int>{} << -1 << false << "0 end";
     QTest::newRow("all of one picture, looping") << all << 1 << QList<int>{} << -1 << true << "0 0 0";
     QTest::newRow("tagged: only those") << tagged << 6 << QList<int>{1, 3, 4} << -1 << false << "1 3* 4* end";
