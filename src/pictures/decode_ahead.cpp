@@ -41,7 +41,8 @@ void DecodeAhead::Start() {
     std::lock_guard lock(lock_);
     quit_ = false;
   }
-  for (int i = 0; i < options_.threads; ++i) threads_.emplace_back(&DecodeAhead::Run, this);
+  threads_.emplace_back(&DecodeAhead::Run, this, true);
+  for (int i = 0; i < options_.threads; ++i) threads_.emplace_back(&DecodeAhead::Run, this, false);
 }
 
 void DecodeAhead::Stop() {
@@ -126,7 +127,9 @@ bool DecodeAhead::IsBusy() const {
 bool DecodeAhead::IsIdle() const {
   std::lock_guard lock(lock_);
   if (decoding_ > 0) return false;
-  return threads_.empty() || const_cast<DecodeAhead*>(this)->NextJob() == entries_.end();
+  if (threads_.empty()) return true;
+  auto& self = *const_cast<DecodeAhead*>(this);  // NextJob only looks
+  return self.NextJob(true) == entries_.end() && self.NextJob(false) == entries_.end();
 }
 
 size_t DecodeAhead::HeldBytes() const {
@@ -141,7 +144,11 @@ size_t DecodeAhead::EstimateFor(const DecodeRequest& request) const {
   return whole ? largestFull_ : largestReduced_;
 }
 
-DecodeAhead::Entries::iterator DecodeAhead::NextJob() {
+DecodeAhead::Entries::iterator DecodeAhead::NextJob(bool needNowOnly) {
+  if (needNowOnly) {
+    const auto first = std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.wanted; });
+    return first != entries_.end() && first->state == State::kQueued ? first : entries_.end();
+  }
   // The memory held and promised: pictures waiting, and decodes under way at their estimate.
   size_t committed = 0;
   for (const Entry& e : entries_) {
@@ -152,8 +159,14 @@ DecodeAhead::Entries::iterator DecodeAhead::NextJob() {
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (!it->wanted) break;  // the dropped ones are at the end
     if (it->state == State::kQueued) {
-      // The picture needed now is decoded whatever the bound; the ones ahead fit in it.
-      if (first || committed + EstimateFor(it->job.request) <= options_.memoryBudget) return it;
+      // The picture needed now is decoded whatever the bound, by its own thread unless that is
+      // still busy with the one needed before; the ones ahead fit in the bound.
+      if (first) {
+        if (needNowBusy_) return it;
+        first = false;
+        continue;
+      }
+      if (committed + EstimateFor(it->job.request) <= options_.memoryBudget) return it;
       return entries_.end();
     }
     first = false;
@@ -165,14 +178,15 @@ void DecodeAhead::Notify() const {
   if (stateChanged_) stateChanged_();
 }
 
-void DecodeAhead::Run() {
+void DecodeAhead::Run(bool needNowOnly) {
   std::unique_lock lock(lock_);
   for (;;) {
     Entries::iterator job;
-    wake_.wait(lock, [&] { return quit_ || (job = NextJob()) != entries_.end(); });
+    wake_.wait(lock, [&] { return quit_ || (job = NextJob(needNowOnly)) != entries_.end(); });
     if (quit_) return;
     job->state = State::kDecoding;
     ++decoding_;
+    if (needNowOnly) needNowBusy_ = true;
     const Job work = job->job;
     lock.unlock();
     Notify();
@@ -188,6 +202,7 @@ void DecodeAhead::Run() {
 
     lock.lock();
     --decoding_;
+    if (needNowOnly) needNowBusy_ = false;
     const bool whole = work.request.boxWidth <= 0 || work.request.boxHeight <= 0;
     size_t& largest = whole ? largestFull_ : largestReduced_;
     largest = std::max(largest, bytes);

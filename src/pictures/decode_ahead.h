@@ -28,7 +28,9 @@
 namespace pixmere {
 
 struct DecodeAheadOptions {
-  int threads = 0;          // 0: one less than the machine's cores, 1 to 3
+  // Threads that decode ahead (0: one less than the machine's cores, 1 to 3). One more thread
+  // decodes only the picture needed now, so that a jump never waits for the decodes ahead.
+  int threads = 0;
   size_t memoryBudget = 0;  // bytes of decoded pictures held and under way; 0: the default
 };
 
@@ -93,9 +95,9 @@ class DecodeAhead {
   };
   using Entries = std::list<Entry>;
 
-  void Run();
+  void Run(bool needNowOnly);
   // The next entry a worker may start, or end() (under the lock).
-  Entries::iterator NextJob();
+  Entries::iterator NextJob(bool needNowOnly);
   size_t EstimateFor(const DecodeRequest& request) const;
   void Notify() const;
 
@@ -109,6 +111,7 @@ class DecodeAhead {
   size_t largestFull_ = 0;     // the largest picture decoded whole so far, for estimates
   size_t largestReduced_ = 0;  // the largest decoded into a box
   int decoding_ = 0;
+  bool needNowBusy_ = false;  // the thread for the picture needed now is decoding
   bool quit_ = false;
 
   std::vector<std::thread> threads_;  // GUI thread only

@@ -69,19 +69,22 @@ std::optional<DecodeAhead::Result> TakeWhenDone(DecodeAhead& ahead, const std::s
 
 TEST(DecodeAhead, ThePictureNeededNowComesFirstAndTheOthersInTheirOrder) {
   Loads loads;
+  // One thread ahead, and the one for the picture needed now.
   DecodeAhead ahead(loads.Function(), {}, {.threads = 1, .memoryBudget = 10'000'000});
   ahead.Start();
   ahead.Want({{"/a", {}}, {"/b", {}}, {"/c", {}}});
-  EXPECT_EQ(loads.Begun(1), (std::vector<std::string>{"/a"}));
-  // A jump: the new picture needed now goes before what was ahead; /a, under way, finishes.
+  const std::vector<std::string> first = loads.Begun(2);
+  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()), (std::set<std::string>{"/a", "/b"}));
+  // A jump: the new picture needed now goes before what was ahead; /a and /b, under way, finish.
   ahead.Want({{"/x", {}}, {"/c", {}}});
   loads.Release("/a");
-  EXPECT_EQ(loads.Begun(2)[1], "/x");
+  EXPECT_EQ(loads.Begun(3)[2], "/x");
   loads.ReleaseAll();
   ASSERT_TRUE(TakeWhenDone(ahead, "/x"));
   ASSERT_TRUE(TakeWhenDone(ahead, "/c"));
-  EXPECT_EQ(loads.Begun(3).size(), 3u);  // /b was dropped before it began
-  EXPECT_FALSE(ahead.Take("/a", {}));    // no longer wanted when it ended: let go
+  EXPECT_EQ(loads.Begun(4).size(), 4u);
+  EXPECT_FALSE(ahead.Take("/a", {}));  // no longer wanted when they ended: let go
+  EXPECT_FALSE(ahead.Take("/b", {}));
   EXPECT_FALSE(ahead.Take("/x", {}));    // taken once
   ahead.Stop();
 }
@@ -98,7 +101,7 @@ TEST(DecodeAhead, PicturesAheadStayWithinTheBoundButTheOneNeededNowNever) {
     while (!ahead.IsIdle() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
   };
   settled();
-  EXPECT_LE(ahead.HeldBytes(), 60'000u + 30'000u);  // the first two decodes began on no estimate
+  EXPECT_LE(ahead.HeldBytes(), 60'000u + 60'000u);  // the first three decodes began on no estimate
   // Taking one makes room for the next.
   ASSERT_TRUE(TakeWhenDone(ahead, "/0"));
   ASSERT_TRUE(TakeWhenDone(ahead, "/1"));
