@@ -1,5 +1,8 @@
 #include "pictures/decode_ahead.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -145,31 +148,26 @@ size_t DecodeAhead::EstimateFor(const DecodeRequest& request) const {
 }
 
 DecodeAhead::Entries::iterator DecodeAhead::NextJob(bool needNowOnly) {
-  if (needNowOnly) {
-    const auto first = std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.wanted; });
-    return first != entries_.end() && first->state == State::kQueued ? first : entries_.end();
-  }
+  const auto first = std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.wanted; });
+  if (first == entries_.end()) return entries_.end();
+  if (needNowOnly) return first->state == State::kQueued ? first : entries_.end();
+  // Nothing ahead starts while the picture needed now decodes: it has the processor to itself
+  // (a machine of two cores has one for it). Its own thread busy with the one needed before,
+  // another thread takes it.
+  if (first->state == State::kQueued) return needNowBusy_ ? first : entries_.end();
+  if (first->state == State::kDecoding) return entries_.end();
   // The memory held and promised: pictures waiting, and decodes under way at their estimate.
   size_t committed = 0;
   for (const Entry& e : entries_) {
     if (e.state == State::kDone) committed += e.bytes;
     if (e.state == State::kDecoding) committed += EstimateFor(e.job.request);
   }
-  bool first = true;
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+  for (auto it = std::next(first); it != entries_.end(); ++it) {
     if (!it->wanted) break;  // the dropped ones are at the end
-    if (it->state == State::kQueued) {
-      // The picture needed now is decoded whatever the bound, by its own thread unless that is
-      // still busy with the one needed before; the ones ahead fit in the bound.
-      if (first) {
-        if (needNowBusy_) return it;
-        first = false;
-        continue;
-      }
-      if (committed + EstimateFor(it->job.request) <= options_.memoryBudget) return it;
-      return entries_.end();
-    }
-    first = false;
+    if (it->state != State::kQueued) continue;
+    // The ones ahead, in their order, within the bound.
+    if (committed + EstimateFor(it->job.request) <= options_.memoryBudget) return it;
+    return entries_.end();
   }
   return entries_.end();
 }
@@ -179,6 +177,10 @@ void DecodeAhead::Notify() const {
 }
 
 void DecodeAhead::Run(bool needNowOnly) {
+  // Woken by a step, a decode must not take the core from the window that is about to paint:
+  // the batch policy keeps the thread's share of the processor but gives up preempting on wakeup.
+  sched_param batch{};
+  ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
   std::unique_lock lock(lock_);
   for (;;) {
     Entries::iterator job;

@@ -113,10 +113,11 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
     }
     // 7. Not decoded yet: the picture before stays shown, and the window goes on taking keys,
     // until the decode of this one (wanted first from now on) ends.
+    // The workers first: the title and the status line are painted while they decode.
     loading_ = true;
+    PrefetchNext();
     UpdateTitle();
     UpdateStatusLine();
-    PrefetchNext();
     return;
   }
   // 7. Without workers, decoded here.
@@ -152,11 +153,15 @@ void CImageView::Install(std::unique_ptr<Picture> picture, std::string errorText
     // A picture larger than the window can be is shown whole, shrunk to fit.
     zoom_ = StartZoom();
   }
-  // 4.
+  // 4. and 9. The status line and the decoding ahead once the picture is painted (Repaint): the
+  // status line's own paint, and the workers woken, come second.
   UpdateTitle();
-  UpdateStatusLine();
-  // 9.
-  PrefetchNext();
+  if (isVisible()) {
+    statusPending_ = true;
+  } else {
+    UpdateStatusLine();
+    PrefetchNext();
+  }
   if (TimingEnabled()) shownPending_ = ShownStep{currentPosition_, prefetched_, stepStart_, currentPath_};
 }
 
@@ -234,7 +239,10 @@ void CImageView::UpdateStatusLine() {
       ImageStatusLine(OrdinalInScope(mode_, list_, currentPosition_), TotalInScope(mode_, list_), state,
                       currentPath_, catalogue().entry(currentEntry_).subject,
                       picture_ && !loading_ ? ZoomPercent() : 100);
-  frame_.SetStatusText(QString::fromUtf8(line));
+  // The workers' every start and end asks again: a line that stays is not painted again.
+  const QString text = QString::fromUtf8(line);
+  if (text == frame_.statusText()) return;
+  frame_.SetStatusText(text);
 }
 
 void CImageView::PrefetchNext() {

@@ -41,7 +41,16 @@ void CImageView::Repaint() {
     frameFitted_ = true;
     FitFrameToPicture();
   }
-  viewport()->update();
+  if (!statusPending_) {
+    viewport()->update();
+    return;
+  }
+  // A new picture: painted now, then the status line, whose own paint would come first if it
+  // were set before, and the decoding ahead, whose threads would take the processor first.
+  statusPending_ = false;
+  viewport()->repaint();
+  UpdateStatusLine();
+  PrefetchNext();
 }
 
 void CImageView::showEvent(QShowEvent* event) {

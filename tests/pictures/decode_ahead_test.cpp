@@ -72,19 +72,19 @@ TEST(DecodeAhead, ThePictureNeededNowComesFirstAndTheOthersInTheirOrder) {
   // One thread ahead, and the one for the picture needed now.
   DecodeAhead ahead(loads.Function(), {}, {.threads = 1, .memoryBudget = 10'000'000});
   ahead.Start();
+  // Nothing ahead starts while the picture needed now decodes.
   ahead.Want({{"/a", {}}, {"/b", {}}, {"/c", {}}});
-  const std::vector<std::string> first = loads.Begun(2);
-  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()), (std::set<std::string>{"/a", "/b"}));
-  // A jump: the new picture needed now goes before what was ahead; /a and /b, under way, finish.
+  EXPECT_EQ(loads.Begun(1), (std::vector<std::string>{"/a"}));
+  // A jump while /a decodes: the new picture needed now goes before what was ahead, on the
+  // other thread; /a, under way, finishes unwanted.
   ahead.Want({{"/x", {}}, {"/c", {}}});
-  loads.Release("/a");
-  EXPECT_EQ(loads.Begun(3)[2], "/x");
-  loads.ReleaseAll();
+  EXPECT_EQ(loads.Begun(2)[1], "/x");
+  loads.Release("/x");
   ASSERT_TRUE(TakeWhenDone(ahead, "/x"));
+  loads.ReleaseAll();
   ASSERT_TRUE(TakeWhenDone(ahead, "/c"));
-  EXPECT_EQ(loads.Begun(4).size(), 4u);
-  EXPECT_FALSE(ahead.Take("/a", {}));  // no longer wanted when they ended: let go
-  EXPECT_FALSE(ahead.Take("/b", {}));
+  EXPECT_EQ(loads.Begun(3).size(), 3u);  // /b was dropped before it began
+  EXPECT_FALSE(ahead.Take("/a", {}));    // no longer wanted when it ended: let go
   EXPECT_FALSE(ahead.Take("/x", {}));    // taken once
   ahead.Stop();
 }
@@ -156,10 +156,12 @@ TEST(DecodeAhead, StopWaitsForTheDecodesUnderWayAndLetsEverythingGo) {
   ahead.Stop();  // before Start: nothing to do
   ahead.Start();
   ahead.Want({{"/a", {}}, {"/b", {}}});
-  loads.Begun(2);
+  loads.Release("/a");
+  ASSERT_TRUE(TakeWhenDone(ahead, "/a"));
+  loads.Begun(2);  // /b, once /a was decoded
   EXPECT_TRUE(ahead.IsBusy());
   loads.ReleaseAll();
-  ahead.Stop();
+  ahead.Stop();  // waits for /b, then lets it go
   EXPECT_FALSE(ahead.IsBusy());
   EXPECT_EQ(ahead.HeldBytes(), 0u);
   std::lock_guard lock(changesLock);
