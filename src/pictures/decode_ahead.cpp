@@ -19,9 +19,13 @@ size_t BytesOf(const Picture* picture) {
          picture->colourTable().size() * sizeof(ColourEntry);
 }
 
+// The cores this process may run on (taskset limits them), not the machine's.
 int DefaultThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(cores) - 1, 1, 3);
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 1, 3);
 }
 
 }  // namespace
@@ -177,10 +181,13 @@ void DecodeAhead::Notify() const {
 }
 
 void DecodeAhead::Run(bool needNowOnly) {
-  // Woken by a step, a decode must not take the core from the window that is about to paint:
-  // the batch policy keeps the thread's share of the processor but gives up preempting on wakeup.
-  sched_param batch{};
-  ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
+  // A decode ahead must not take the core from the window that is about to paint, nor from the
+  // picture needed now: the batch policy keeps the thread's share of the processor but gives up
+  // preempting on wakeup. The thread for the picture needed now stays as it is.
+  if (!needNowOnly) {
+    sched_param batch{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
+  }
   std::unique_lock lock(lock_);
   for (;;) {
     Entries::iterator job;
