@@ -88,7 +88,8 @@ CPixmereDoc& CImageView::document() const {
 
 std::optional<PixelSize> CImageView::Scaled() const {
   if (!picture_) return std::nullopt;
-  return ScaledSize(picture_->fullWidth(), picture_->fullHeight(), zoom_.zoom());
+  // The zoom counts device pixels: at 1.0 a picture pixel is one pixel of the screen.
+  return ScaledSize(picture_->fullWidth(), picture_->fullHeight(), zoom_.zoom() / devicePixelRatioF());
 }
 
 bool CImageView::slideShowRunning() const {

@@ -178,7 +178,9 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   // ---- Zoom (image_view_zoom.cpp) ----
   // The room the view can have for the picture: the work area less the window's overhead, or in
   // full screen or a maximized window the view's own inside.
+  // In device pixels.
   PixelSize LargestViewArea();
+  PixelSize LargestLogicalArea();
   // The zoom a new picture starts at: fitted to the largest view area when it is larger and the
   // setting says so, else 1.0.
   ZoomState StartZoom();

@@ -24,6 +24,13 @@ constexpr int kWheelNotch = 120;
 }  // namespace
 
 PixelSize CImageView::LargestViewArea() {
+  const PixelSize logical = LargestLogicalArea();
+  // In device pixels, as the zoom counts them.
+  const double ratio = devicePixelRatioF();
+  return PixelSize{static_cast<int>(logical.width * ratio), static_cast<int>(logical.height * ratio)};
+}
+
+PixelSize CImageView::LargestLogicalArea() {
   if (fullScreen_) {
     // A slide show over the whole screen: the screen is the view.
     const QScreen* screen = frame_.screen();
