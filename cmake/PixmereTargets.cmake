@@ -13,9 +13,11 @@ function(pixmere_warnings target)
   endif()
 endfunction()
 
-# A command line of its own: pixmere_add_tool(name LIBRARY pixmere_core SOURCES ...)
+# A command line of its own: pixmere_add_tool(name LIBRARY pixmere_core SOURCES ... [HELPER]).
+# A program is installed on the user's PATH, with a manual page (docs/man/NAME.1); a HELPER,
+# which only scripts and tests run, goes to libexec/pixmere/ instead.
 function(pixmere_add_tool name)
-  cmake_parse_arguments(TOOL "" "LIBRARY" "SOURCES" ${ARGN})
+  cmake_parse_arguments(TOOL "HELPER" "LIBRARY" "SOURCES" ${ARGN})
   if(NOT TOOL_LIBRARY)
     set(TOOL_LIBRARY pixmere_core)
   endif()
@@ -25,7 +27,12 @@ function(pixmere_add_tool name)
   endif()
   target_link_libraries(${name} PRIVATE ${TOOL_LIBRARY})
   pixmere_warnings(${name})
-  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(TOOL_HELPER)
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/pixmere)
+  else()
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set_property(GLOBAL APPEND PROPERTY PIXMERE_USER_PROGRAMS ${name})
+  endif()
 endfunction()
 
 # Every test runs in a private home of its own (tests/isolated.sh makes and removes it).

@@ -18,12 +18,12 @@ inline void Require(bool condition) {
 inline void CheckPicture(const Picture& picture) {
   if (picture.isEmpty()) return;
   const int bits = picture.bitsPerPixel();
-  Require(bits == 1 || bits == 4 || bits == 8 || bits == 24);
+  Require(bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32);
   Require(picture.width() > 0 && picture.height() > 0);
   Require(picture.stride() == Picture::StrideFor(picture.width(), bits));
   Require(!picture.header().empty());
   const size_t colours = picture.colourTable().size();
-  if (bits == 24) {
+  if (bits >= 24) {
     Require(colours == 0);
     // Touch the last byte of the last row: the rows must all be there.
     volatile uint8_t last = picture.row(picture.height() - 1)[picture.stride() - 1];

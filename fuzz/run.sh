@@ -23,10 +23,16 @@ seed() {  # seed TARGET PATTERN...
 seed gif '*.gif'
 seed bmp '*.bmp'
 seed jpeg '*.jpg' '*.jpeg'
+seed png '*.png'
+seed webp '*.webp'
+seed avif '*.avif'
+seed jxl '*.jxl'
 seed thumbnail_readback '*.jpg' '*.jpeg' '*.gif'
+seed animation '*.gif' '*.webp'
 
+targets="gif bmp jpeg png webp avif jxl thumbnail_readback animation"
 pids=""
-for target in gif bmp jpeg thumbnail_readback; do
+for target in $targets; do
   work="$build/fuzz-work/$target"
   mkdir -p "$work/corpus" "$work/crashes" "$work/tmp"
   TMPDIR="$work/tmp" "$build/fuzz_$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
@@ -35,7 +41,7 @@ for target in gif bmp jpeg thumbnail_readback; do
 done
 status=0
 for pid in $pids; do wait "$pid" || status=1; done
-for target in gif bmp jpeg thumbnail_readback; do
+for target in $targets; do
   echo "== $target"
   grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^#[0-9]+.*DONE' "$build/fuzz-work/$target/log.txt" || true
   tail -n 1 "$build/fuzz-work/$target/log.txt"

@@ -43,11 +43,17 @@ fi
 export PIXMERE_HOME="$world/program/" XDG_CONFIG_HOME="$world/config" XDG_DATA_HOME="$world/data" \
        XDG_RUNTIME_DIR="$world/runtime" ZEMBRANT_MACHINE_HIVE="$world/config/machine.hive" TMPDIR="$world/tmp"
 downloads="$world/downloads"
+# The sample newsreader is a helper, not a program of the PATH: the one just built, else the
+# one installed beside the browser (libexec/pixmere/).
+newsfeed="$build/pixmere-newsfeed"
+if [ ! -x "$newsfeed" ] && installed=$(command -v pixmere); then
+  newsfeed="$(dirname "$installed")/../libexec/pixmere/pixmere-newsfeed"
+fi
 
 # A few dozen pictures "decoded" before the browser starts: their records wait in add.txt, with
 # their newsgroups and subjects, and the first Refresh takes them in.
 echo "Decoding 36 sample pictures into $downloads ..."
-"$build/pixmere-newsfeed" --count 36 --interval 0 --view-every 0 --seed 1 --download "$downloads" >/dev/null 2>&1
+"$newsfeed" --count 36 --interval 0 --view-every 0 --seed 1 --download "$downloads" >/dev/null 2>&1
 general='Software\Zembrant\Image Pixmere\General'
 "$build/pixmere-reg" set "$general" "Last Directory" REG_SZ "$downloads"
 "$build/pixmere-reg" set "$general" "DirMRU0" REG_SZ "$downloads"
@@ -69,7 +75,7 @@ until "$build/pixmere-link" raise 2>/dev/null; do
 done
 echo "The sample newsreader delivers a picture every 3 seconds and asks for every fourth to be"
 echo "shown. Close the browser's window to end the demo."
-"$build/pixmere-newsfeed" --interval 3 --view-every 4 --download "$downloads" &
+"$newsfeed" --interval 3 --view-every 4 --download "$downloads" &
 feed=$!
 status=0
 wait "$browser" || status=$?

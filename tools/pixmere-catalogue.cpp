@@ -35,8 +35,8 @@ const char kUsage[] =
     "       pixmere-catalogue stats\n"
     "       pixmere-catalogue --help\n"
     "\n"
-    "Works on images.txt and add.txt in the program directory ($PIXMERE_HOME, else the\n"
-    "program's directory when writable, else $XDG_DATA_HOME/Zembrant/Image Pixmere/).\n"
+    "Works on images.txt and add.txt in the program directory ($PIXMERE_HOME, else\n"
+    "$XDG_DATA_HOME/Zembrant/Image Pixmere/).\n"
     "\n"
     "refresh  does what the browser's Refresh and the list of DIR do to the files: reads\n"
     "         images.txt, takes the records of add.txt, scans DIR for files the catalogue does\n"
@@ -113,7 +113,7 @@ int Refresh(const std::string& directory, const SessionRule& rule) {
     }
   }
   std::printf("loaded: %d\n", report.loadedLines);
-  std::printf("from add.txt: %zu\n", report.addedFromAddFile.size());
+  std::printf("from add.txt: %zu\n", static_cast<size_t>(report.addedFromAddFile.size()));
   std::printf("scanned: %d\n", report.scanned);
   std::printf("marked dead: %zu\n", dead.size());
   std::printf("saved: %s\n", saved);

@@ -2,10 +2,12 @@
 // See --help.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/file_helpers.h"
+#include "link/activation_token.h"
 #include "link/link_socket_path.h"
 
 namespace {
@@ -62,7 +64,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string why;
-  if (!pixmere::SendSocketLine(directory + pixmere::kBrowserSocketName, argument, 1000, &why)) {
+  // Run from a launcher on Wayland, the token it was given lets the browser's window take the focus.
+  const std::string line = argument == "raise"
+                               ? pixmere::WithActivationToken(argument, std::getenv("XDG_ACTIVATION_TOKEN"))
+                               : argument;
+  if (!pixmere::SendSocketLine(directory + pixmere::kBrowserSocketName, line, 1000, &why)) {
     std::fprintf(stderr, "pixmere-link: Image Pixmere is not running (%s)\n", why.c_str());
     return 1;
   }

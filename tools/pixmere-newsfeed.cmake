@@ -9,4 +9,5 @@ add_library(pixmere_newsfeed STATIC
 target_include_directories(pixmere_newsfeed PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(pixmere_newsfeed PUBLIC pixmere_core)
 pixmere_warnings(pixmere_newsfeed)
-pixmere_add_tool(pixmere-newsfeed LIBRARY pixmere_newsfeed SOURCES ${CMAKE_CURRENT_LIST_DIR}/pixmere-newsfeed.cpp)
+# A sample and a test tool, not a program for the user's PATH.
+pixmere_add_tool(pixmere-newsfeed HELPER LIBRARY pixmere_newsfeed SOURCES ${CMAKE_CURRENT_LIST_DIR}/pixmere-newsfeed.cpp)

@@ -1,8 +1,4 @@
-# The browser itself, with its desktop entry and icon.
+# The browser itself; its desktop entry, metainfo and icons are installed by cmake/PixmereDesktop.cmake.
 if(PIXMERE_BUILD_UI)
   pixmere_add_tool(pixmere LIBRARY pixmere_ui SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
-  install(FILES ${CMAKE_SOURCE_DIR}/src/resources/pixmere.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${CMAKE_SOURCE_DIR}/src/resources/pixmere.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
-  install(FILES ${CMAKE_SOURCE_DIR}/src/resources/pixmere-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
-          RENAME pixmere.png)
 endif()

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "app/command_line.h"
 #include "app/pixmere_app.h"
 #include "base/file_helpers.h"
+#include "link/activation_token.h"
 #include "link/link_socket_path.h"
 #include "link/open_request.h"
 #include "resources/resources_init.h"
@@ -44,7 +46,9 @@ int main(int argc, char** argv) {
   // copy to come to the front (or to show the picture) and ends, touching neither the settings
   // nor the catalogue.
   pixmere::SingleInstance instance;
-  const auto outcome = instance.Claim(opening ? "open" : "raise");
+  // The desktop's activation token is of no use to a start that ends: the running copy takes it.
+  const auto outcome = instance.Claim(
+      pixmere::WithActivationToken(opening ? "open" : "raise", std::getenv("XDG_ACTIVATION_TOKEN")));
   if (outcome == pixmere::SingleInstance::Outcome::kForwarded) return 0;
   if (outcome == pixmere::SingleInstance::Outcome::kBusy) {
     std::fprintf(stderr, "Image Pixmere is already running but does not answer.\n");

@@ -136,6 +136,7 @@ void CPixmereApp::StartListening() {
     return;
   }
   instance_->ReleaseSocket();
+  connect(listener_, &LinkListener::activationTokenOffered, this, &OfferActivationToken);
   connect(listener_, &LinkListener::raiseRequested, this, [this] {
     BringWindowToFront(frame_.get());
     if (reportReady_) {

@@ -24,6 +24,9 @@ constexpr uint64_t kMostMoved = uint64_t{64} << 20;
 
 enum class Attempt { kDone, kMissing, kFailed, kRefused };
 
+// After this much of a large add.txt, room is made for the entries of the rest.
+constexpr uint64_t kReserveAfter = uint64_t{4} << 20;
+
 // FNV-1a: the ranges are a few kilobytes, read once per command.
 uint64_t Hash(uint64_t hash, const char* bytes, size_t size) {
   for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ULL;
@@ -95,16 +98,32 @@ Attempt ReadAddFileAttempt(Catalogue& catalogue, AddFileResult& result) {
   }
   if (::lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) return Attempt::kFailed;
 
+  struct stat st;
+  const uint64_t fileSize = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  bool reserved = fileSize - std::min(fileSize, start) < kReserveAfter * 2;
+  size_t added = 0;
+
   LineReader reader(fd);
   std::string_view line;
   size_t lastLength = 0;
   while (reader.Next(line)) {
     lastLength = line.size();
+    if (!reserved && reader.consumed() >= kReserveAfter) {
+      // Room for the rest at once, from the entries the first megabytes made (lines refused as
+      // known make none), so that a large file does not grow the entries step by step.
+      reserved = true;
+      const uint64_t rest = fileSize - std::min(fileSize, start + reader.consumed());
+      const auto estimate = static_cast<size_t>(
+          static_cast<double>(added) / static_cast<double>(reader.consumed()) * static_cast<double>(rest));
+      catalogue.ReserveMoreEntries(std::min<size_t>(estimate + estimate / 16 + 16, rest / 2 + 16));
+    }
     if (line.empty()) continue;  // a blank line names no picture
     const int index = catalogue.AddRecordLine(line);
     if (index != -1) {
+      ++added;
       catalogue.SetDirty();
-      result.newEntries.push_back(index);
+      result.newEntries =
+          EntryRange(result.newEntries.empty() ? index : result.newEntries.front(), index + 1);
     } else if (const int filled = catalogue.FillInScannedEntry(line); filled != -1) {
       result.filledEntries.push_back(filled);
     }
@@ -157,7 +176,11 @@ AddFileResult ReadAddFile(Catalogue& catalogue) {
     result.status = once.status;
     result.notRegularFile = once.notRegularFile;
     result.attempts = attempt;
-    result.newEntries.insert(result.newEntries.end(), once.newEntries.begin(), once.newEntries.end());
+    // Nothing else adds entries between the attempts: the ranges follow one another.
+    if (result.newEntries.empty())
+      result.newEntries = once.newEntries;
+    else if (!once.newEntries.empty())
+      result.newEntries = EntryRange(result.newEntries.front(), once.newEntries.back() + 1);
     result.filledEntries.insert(result.filledEntries.end(), once.filledEntries.begin(),
                                 once.filledEntries.end());
     if (once.status != kAddFileFailed || once.notRegularFile) break;

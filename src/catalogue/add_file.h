@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 // add.txt, the newsreader's announcements of new pictures, in the catalogue's line format. Both
@@ -29,11 +31,48 @@ enum AddFileStatus : int {
   kAddFileFailed = 2,  // 10 attempts failed, or it is no regular file; left as it was (the caller shows 3007)
 };
 
+// Entry indices [first, last): the new entries one reading of add.txt made, appended one after
+// the other. A range rather than a list, which for twenty million announcements would take 80 MB.
+// Its own small type: clang before 15 cannot compile libstdc++ 12's iota_view.
+class EntryRange {
+ public:
+  struct Iterator {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = int;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const int*;
+    using reference = int;
+    int index = 0;
+    int operator*() const { return index; }
+    Iterator& operator++() {
+      ++index;
+      return *this;
+    }
+    Iterator operator++(int) { return Iterator{index++}; }
+    bool operator==(const Iterator&) const = default;
+  };
+
+  EntryRange() = default;
+  EntryRange(int first, int last) : first_(first), last_(last < first ? first : last) {}
+
+  Iterator begin() const { return Iterator{first_}; }
+  Iterator end() const { return Iterator{last_}; }
+  bool empty() const { return first_ == last_; }
+  size_t size() const { return static_cast<size_t>(last_ - first_); }
+  int front() const { return first_; }
+  int back() const { return last_ - 1; }
+  int operator[](size_t i) const { return first_ + static_cast<int>(i); }
+
+ private:
+  int first_ = 0;
+  int last_ = 0;
+};
+
 struct AddFileResult {
   AddFileStatus status = kAddFileMissing;
   // Entries the file's lines made, in order: the caller lists each (AddEntry with force off).
   // Lines taken by a failed attempt come again in the next; they count once.
-  std::vector<int> newEntries;
+  EntryRange newEntries;
   // Entries the scan made that a line filled in (Catalogue::FillInScannedEntry): listed already,
   // their texts and decode time changed.
   std::vector<int> filledEntries;

@@ -9,6 +9,7 @@
 
 #include "base/ascii_case.h"
 #include "base/file_helpers.h"
+#include "base/huge_pages.h"
 #include "catalogue/line_format.h"
 #include "catalogue/record_parser.h"
 #include "pictures/thumbnail_files.h"
@@ -68,8 +69,12 @@ void Catalogue::RenamePath(std::string_view oldPath, std::string_view newPath) {
 }
 
 void Catalogue::DeleteEntryFile(int index) {
+  ::unlink(entry(index).path.c_str());
+  MarkEntryDeleted(index);
+}
+
+void Catalogue::MarkEntryDeleted(int index) {
   ImageEntry& e = entry(index);
-  ::unlink(e.path.c_str());
   DeleteThumbnail(e.path);
   e.isDeleted = true;
   knownPaths_.Set(e.path, 0);
@@ -79,6 +84,14 @@ void Catalogue::DeleteEntryFile(int index) {
 int Catalogue::AppendEntry(ImageEntry&& entry) {
   entries_.push_back(std::move(entry));
   return static_cast<int>(entries_.size() - 1);
+}
+
+void Catalogue::ReserveMoreEntries(size_t more) {
+  const size_t wanted = entries_.size() + more;
+  if (wanted <= entries_.capacity()) return;
+  entries_.reserve(wanted);
+  AdviseHugePages(entries_.data(), entries_.capacity() * sizeof(ImageEntry));
+  knownPaths_.Reserve(wanted);
 }
 
 int Catalogue::AddEntry(ImageEntry entry) {

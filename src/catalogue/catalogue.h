@@ -85,6 +85,12 @@ class Catalogue {
   // Deletes the picture file and its thumbnail (failures ignored); the entry is dead afterwards
   // in any case, its key no longer known, and the catalogue dirty.
   void DeleteEntryFile(int index);
+  // The entry's picture went another way (to the Trash): its thumbnail is deleted and the entry
+  // marked deleted, as DeleteEntryFile does.
+  void MarkEntryDeleted(int index);
+  // Room for this many entries more, made at once: a large add.txt would otherwise grow the
+  // entries step by step, holding the old array and the new one at each step.
+  void ReserveMoreEntries(size_t more);
   // Appends the entry unless its path is known: its index, or -1. Sets nothing dirty.
   int AddEntry(ImageEntry entry);
 
@@ -131,7 +137,7 @@ class Catalogue {
     int loadedLines = 0;    // lines of images.txt read
     int addFileStatus = 0;  // an AddFileStatus of catalogue/add_file.h
     bool addFileNotRegular = false;
-    std::vector<int> addedFromAddFile;
+    EntryRange addedFromAddFile;
     int scanned = 0;  // entries the scan added
   };
   // Save if dirty, load images.txt, take add.txt, seed the directory bar, scan the directory.

@@ -60,7 +60,15 @@ struct Piece {
   int64_t resumeAt = -1;  // where the next line starts, when the piece stopped at its most records
   bool atEnd = false;     // the end of the file was met
   bool failed = false;    // a read error (or no memory left): records holds the whole lines before it
+  int64_t heapBytes = 0;  // what the records' strings took of the reading thread's heap, about
 };
+
+// The heap a string of this length takes beyond its own object: none within the short-string
+// room, else its bytes and a terminator in malloc's 16-byte steps with its 8-byte header.
+int64_t HeapBytesOf(const std::string& text) {
+  if (text.size() < 16) return 0;
+  return std::max<int64_t>(32, static_cast<int64_t>((text.size() + 1 + 8 + 15) & ~size_t{15}));
+}
 
 // A window on the file that a piece reads through: bytes [base, base + size) in text, which the
 // reading thread keeps from piece to piece. A few hundred kilobytes at a time stay in the cache
@@ -136,7 +144,9 @@ void ParseLine(const char* line, size_t length, Piece& piece, std::string& scrat
     return;
   }
   piece.records.emplace_back();
+  ImageEntry& e = piece.records.back().entry;
   ParseRecord(std::string_view(line, length), piece.records.back(), scratch);
+  piece.heapBytes += HeapBytesOf(e.path) + HeapBytesOf(e.subject) + HeapBytesOf(e.newsgroup);
 }
 
 // A window grown for a very long line is let go afterwards rather than kept for the short ones.
@@ -152,6 +162,7 @@ void ReadPiece(int fd, int64_t fileSize, std::vector<char>& text, Piece& piece) 
   piece.resumeAt = -1;
   piece.atEnd = false;
   piece.failed = false;
+  piece.heapBytes = 0;
   try {
     ReadPieceLines(fd, fileSize, text, piece);
   } catch (const std::bad_alloc&) {
@@ -236,22 +247,27 @@ class Rounds {
   void Work(size_t worker, int fd, int64_t fileSize) {
     std::vector<char> text;
     int64_t readSoFar = 0;
-    int64_t preparedFor = 0;
+    int64_t heapSoFar = 0;    // what this worker's records took of its heap
+    int64_t preparedFor = 0;  // the heap taken when the room prepared runs out
     for (int64_t round = 0; round < count() && static_cast<int64_t>(worker) < PiecesIn(round); ++round) {
       if (!WaitToRead(round)) return;
       Piece& piece = sets_[round % 2][worker];
       const int64_t index = round * perRound_ + static_cast<int64_t>(worker);
       piece.begin = index * kPieceBytes;
       piece.end = index + 1 == pieceCount_ ? kToTheEnd : (index + 1) * kPieceBytes;
-      if (readSoFar + kPieceBytes > preparedFor) {
-        // The entries' strings take a little more than their text: room for the rest of this
-        // worker's share, in one go where it can.
+      // The strings take about as much heap per byte of file as they did so far (a little more
+      // than their text, to begin with). Room is prepared for the rest of this worker's share at
+      // that rate, in one go where it can: room prepared and never used stays in the process.
+      const double rate =
+          readSoFar > 0 ? static_cast<double>(heapSoFar) / static_cast<double>(readSoFar) : 1.25;
+      if (heapSoFar + static_cast<int64_t>(static_cast<double>(kPieceBytes) * rate) > preparedFor) {
         const int64_t share = (pieceCount_ - index + perRound_ - 1) / perRound_ * kPieceBytes;
-        const auto room = static_cast<size_t>(share + share / 4 + (int64_t{4} << 20));
-        preparedFor = readSoFar + static_cast<int64_t>(PrepareThreadHeap(room) / 5 * 4);
+        const auto room = static_cast<size_t>(static_cast<double>(share) * rate * 1.05) + (size_t{1} << 20);
+        preparedFor = heapSoFar + static_cast<int64_t>(PrepareThreadHeap(room) / 5 * 4);
       }
       ReadPiece(fd, fileSize, text, piece);
       readSoFar += std::min(piece.end, fileSize) - piece.begin;
+      heapSoFar += piece.heapBytes;
       std::lock_guard lock(mutex_);
       finished_[worker] = round;
       changed_.notify_all();
@@ -369,21 +385,20 @@ void Catalogue::ReadCatalogue(int fd) {
     for (; blank < piece.blanks.size(); ++blank) countLines(piece.blanks[blank].lines);
   };
   // Room for the whole file at once, as growing a million entries step by step would copy them
-  // and hold two arrays: from the records the first round parsed, over the bytes it parsed. Never
-  // more than the file could hold at one entry per sizeof(ImageEntry) bytes, so that a start of
-  // short or repeated lines does not ask for room that the rest never fills.
+  // and hold two arrays (for a 20-million-line file, gigabytes): from the entries the first round
+  // made, over the bytes it covered. Counting entries rather than lines, a start of blank or
+  // repeated lines (which make none) asks for no room that the rest never fills.
   auto reserveFor = [&](std::span<Piece> pieces) {
     reserved = true;
-    size_t count = 0;
     int64_t bytes = 0;
-    for (const Piece& piece : pieces) {
-      count += piece.records.size();
-      bytes += (piece.resumeAt >= 0 ? piece.resumeAt : std::min(piece.end, fileSize)) - piece.begin;
-    }
-    const double perByte = static_cast<double>(count) / static_cast<double>(std::max<int64_t>(bytes, 1));
+    for (const Piece& piece : pieces) bytes += std::min(piece.end, fileSize) - piece.begin;
+    if (bytes <= 0 || bytes >= fileSize) return;
+    const size_t count = entries_.size();
+    const double perByte = static_cast<double>(count) / static_cast<double>(bytes);
     const auto estimate = static_cast<size_t>(perByte * static_cast<double>(fileSize));
-    const size_t room = std::min(std::max(estimate, count) + estimate / 16 + 16,
-                                 std::max(count, static_cast<size_t>(fileSize) / sizeof(ImageEntry)) + 16);
+    // A line that makes an entry takes two bytes at least.
+    const size_t room = std::min(estimate + estimate / 16 + 16, static_cast<size_t>(fileSize) / 2 + 16);
+    if (room <= entries_.capacity()) return;
     entries_.reserve(room);
     AdviseHugePages(entries_.data(), entries_.capacity() * sizeof(ImageEntry));
     knownPaths_.Reserve(room);
@@ -407,11 +422,18 @@ void Catalogue::ReadCatalogue(int fd) {
     if (failed) stopped = true;
   };
   auto addRound = [&](std::span<Piece> pieces) {
-    if (!reserved) reserveFor(pieces);
+    if (!reserved) {
+      // The first round's own records, at most a few megabytes of entries, without growing.
+      size_t parsed = 0;
+      for (const Piece& piece : pieces) parsed += piece.records.size();
+      entries_.reserve(entries_.size() + parsed);
+      knownPaths_.Reserve(entries_.size() + parsed);
+    }
     for (Piece& piece : pieces) {
       addPiece(piece);
       if (stopped) return;
     }
+    if (!reserved) reserveFor(pieces);
   };
 
   try {

@@ -1,5 +1,6 @@
 #include "catalogue/known_paths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -73,9 +74,13 @@ void KnownPaths::Clear() {
 }
 
 void KnownPaths::Reserve(size_t count) {
-  // At most two thirds full keeps the probes short.
-  const size_t wanted = count + count / 2 + 16;
+  const size_t wanted = count + count / 3 + 16;
   if (wanted > capacity_) Grow(wanted);
+}
+
+bool KnownPaths::Crowded(size_t used) const {
+  // At most three quarters full keeps the probes within a cache line or two.
+  return used * 4 > capacity_ * 3;
 }
 
 std::string_view KnownPaths::KeyOf(uint32_t key) const {
@@ -86,22 +91,21 @@ std::string_view KnownPaths::KeyOf(uint32_t key) const {
 }
 
 bool KnownPaths::Holds(const Slot& slot, std::string_view key, uint64_t hash) const {
-  return slot.hash == hash && slot.key != kErased && EqualsNoCase(KeyOf(slot.key), key);
+  return slot.hash == Stored(hash) && slot.key() != kErased && EqualsNoCase(KeyOf(slot.key()), key);
 }
 
 size_t KnownPaths::Probe(std::string_view key, uint64_t hash) const {
-  const size_t mask = capacity_ - 1;
-  size_t at = static_cast<size_t>(hash) & mask;
+  size_t at = Home(hash);
   size_t firstErased = SIZE_MAX;
   for (;;) {
     const Slot& slot = slots_[at];
-    if (slot.key == kEmpty) return firstErased != SIZE_MAX ? firstErased : at;
-    if (slot.key == kErased) {
+    if (slot.key() == kEmpty) return firstErased != SIZE_MAX ? firstErased : at;
+    if (slot.key() == kErased) {
       if (firstErased == SIZE_MAX) firstErased = at;
     } else if (Holds(slot, key, hash)) {
       return at;
     }
-    at = (at + 1) & mask;
+    at = Next(at);
   }
 }
 
@@ -109,7 +113,7 @@ std::optional<int32_t> KnownPaths::Find(std::string_view key) const {
   if (size_ == 0) return std::nullopt;
   const uint64_t hash = HashOf(key);
   const Slot& slot = slots_[Probe(key, hash)];
-  if (slot.key != kEmpty && Holds(slot, key, hash)) return slot.value;
+  if (slot.key() != kEmpty && Holds(slot, key, hash)) return slot.value();
   return std::nullopt;
 }
 
@@ -117,8 +121,8 @@ std::optional<uint32_t> KnownPaths::EntryIndexOf(std::string_view key) const {
   if (size_ == 0) return std::nullopt;
   const uint64_t hash = HashOf(key);
   const Slot& slot = slots_[Probe(key, hash)];
-  if (slot.key == kEmpty || slot.key % 2 == 1 || !Holds(slot, key, hash)) return std::nullopt;
-  return (slot.key - 2) / 2;
+  if (slot.key() == kEmpty || slot.key() % 2 == 1 || !Holds(slot, key, hash)) return std::nullopt;
+  return (slot.key() - 2) / 2;
 }
 
 uint32_t KnownPaths::CopyOf(std::string_view key) {
@@ -128,49 +132,46 @@ uint32_t KnownPaths::CopyOf(std::string_view key) {
 
 void KnownPaths::Place(size_t at, uint64_t hash, uint32_t key, int32_t value) {
   Slot& slot = slots_[at];
-  if (slot.key == kEmpty) ++used_;
-  slot.hash = hash;
-  slot.key = key;
-  slot.value = value;
+  if (slot.key() == kEmpty) ++used_;
+  slot.hash = Stored(hash);
+  slot.Set(key, value);
   ++size_;
 }
 
 void KnownPaths::Grow(size_t minimumSlots) {
-  size_t capacity = 16;
-  while (capacity < minimumSlots) capacity <<= 1;
+  const size_t capacity = std::max<size_t>(16, minimumSlots);
   Slot* const old = slots_;
   const size_t oldCapacity = capacity_;
   slots_ = AllocateSlots(capacity);
   capacity_ = capacity;
   used_ = size_;
-  const size_t mask = capacity - 1;
   for (size_t i = 0; i < oldCapacity; ++i) {
     const Slot& slot = old[i];
-    if (slot.key == kEmpty || slot.key == kErased) continue;
-    size_t at = static_cast<size_t>(slot.hash) & mask;
-    while (slots_[at].key != kEmpty) at = (at + 1) & mask;
+    if (slot.key() == kEmpty || slot.key() == kErased) continue;
+    size_t at = Home(slot.hash);
+    while (slots_[at].key() != kEmpty) at = Next(at);
     slots_[at] = slot;
   }
   FreeSlots(old, oldCapacity);
 }
 
 void KnownPaths::Set(std::string_view key, int32_t value) {
-  if ((used_ + 1) * 3 > capacity_ * 2) Grow((size_ + 1) * 2);
+  if (Crowded(used_ + 1)) Grow((size_ + 1) * 2);
   const uint64_t hash = HashOf(key);
   const size_t at = Probe(key, hash);
-  if (slots_[at].key != kEmpty && Holds(slots_[at], key, hash))
-    slots_[at].value = value;
+  if (slots_[at].key() != kEmpty && Holds(slots_[at], key, hash))
+    slots_[at].SetValue(value);
   else
     Place(at, hash, CopyOf(key), value);
 }
 
 bool KnownPaths::InsertAt(std::string_view key, uint64_t hash, uint32_t keyIfNew) {
-  if ((used_ + 1) * 3 > capacity_ * 2) Grow((size_ + 1) * 2);
+  if (Crowded(used_ + 1)) Grow((size_ + 1) * 2);
   const size_t at = Probe(key, hash);
   Slot& slot = slots_[at];
-  if (slot.key != kEmpty && Holds(slot, key, hash)) {
-    if (slot.value != 0) return false;
-    slot.value = 1;
+  if (slot.key() != kEmpty && Holds(slot, key, hash)) {
+    if (slot.value() != 0) return false;
+    slot.SetValue(1);
     return true;
   }
   Place(at, hash, keyIfNew != kEmpty ? keyIfNew : CopyOf(key), 1);
@@ -190,8 +191,8 @@ void KnownPaths::Erase(std::string_view key) {
   const uint64_t hash = HashOf(key);
   const size_t at = Probe(key, hash);
   Slot& slot = slots_[at];
-  if (slot.key == kEmpty || !Holds(slot, key, hash)) return;
-  slot.key = kErased;  // still used: probes must go on past it
+  if (slot.key() == kEmpty || !Holds(slot, key, hash)) return;
+  slot.Set(kErased, 0);  // still used: probes must go on past it
   --size_;
 }
 
@@ -200,13 +201,12 @@ void KnownPaths::Rename(std::string_view oldKey, std::string_view newKey) {
     // The old key's slot, or, when its entry already has the new path, the slot still filed
     // under the old key's hash that now reads as the new path.
     const uint64_t hash = HashOf(oldKey);
-    const size_t mask = capacity_ - 1;
-    for (size_t at = static_cast<size_t>(hash) & mask; slots_[at].key != kEmpty; at = (at + 1) & mask) {
+    for (size_t at = Home(hash); slots_[at].key() != kEmpty; at = Next(at)) {
       Slot& slot = slots_[at];
-      if (slot.hash != hash || slot.key == kErased) continue;
-      const std::string_view key = KeyOf(slot.key);
+      if (slot.hash != Stored(hash) || slot.key() == kErased) continue;
+      const std::string_view key = KeyOf(slot.key());
       if (EqualsNoCase(key, oldKey) || EqualsNoCase(key, newKey)) {
-        slot.key = kErased;
+        slot.Set(kErased, 0);
         --size_;
         break;
       }

@@ -14,7 +14,7 @@ namespace pixmere {
 // deleted through the program. Paths compare ignoring ASCII case.
 //
 // A catalogue of a million lines asks this map a million times while loading, so it is an
-// open-addressing table of 16-byte (hash, key, value) slots: one hash and usually one cache miss
+// open-addressing table of 8-byte (hash, key, value) slots: one hash and usually one cache miss
 // per line. Most keys are no copies but the paths of the catalogue's own entries, named by their
 // index (entries are only appended, and their paths keep their key, until the map is cleared);
 // the few others (a path a picture was moved to, keys set by hand) are copies kept here. Lookups
@@ -58,18 +58,25 @@ class KnownPaths {
   static uint64_t HashOf(std::string_view key);
   // Brings the slot a key of this hash starts at into the cache, ahead of its insertion.
   void Prefetch(uint64_t hash) const {
-    if (capacity_ != 0) __builtin_prefetch(&slots_[static_cast<size_t>(hash) & (capacity_ - 1)]);
+    if (capacity_ != 0) __builtin_prefetch(&slots_[Home(hash)]);
   }
 
  private:
-  // key: kEmpty, kErased (probing goes on past it), or a key reference (see KeyOf).
+  // Eight bytes, so that twenty million keys take 214 MB: the low 32 bits of the key's hash
+  // (which also place it, see Home) and a word holding the key reference
+  // (kEmpty, kErased, which probing goes on past, or a reference, see KeyOf) above its value
+  // bit. Values are 0 and 1; any non-zero value is stored as 1.
   struct Slot {
-    uint64_t hash = 0;
-    uint32_t key = 0;
-    int32_t value = 0;
+    uint32_t hash = 0;
+    uint32_t word = 0;
+    uint32_t key() const { return word >> 1; }
+    int32_t value() const { return static_cast<int32_t>(word & 1); }
+    void Set(uint32_t key, int32_t value) { word = key << 1 | (value != 0 ? 1u : 0u); }
+    void SetValue(int32_t value) { Set(key(), value); }
   };
   static constexpr uint32_t kEmpty = 0;
   static constexpr uint32_t kErased = 1;
+  // Key references take 31 bits: a billion entries and copies.
   static uint32_t EntryKey(uint32_t index) { return 2 + 2 * index; }
   static uint32_t CopyKey(size_t index) { return 3 + 2 * static_cast<uint32_t>(index); }
 
@@ -77,6 +84,14 @@ class KnownPaths {
   // but the empty key.
   std::string_view KeyOf(uint32_t key) const;
   bool Holds(const Slot& slot, std::string_view key, uint64_t hash) const;
+  static uint32_t Stored(uint64_t hash) { return static_cast<uint32_t>(hash); }
+  // Where a key of this hash starts its probe: its 32 stored bits scaled to the capacity, which
+  // need not be a power of two (a table for twenty million keys would be 34 million slots).
+  size_t Home(uint64_t hash) const {
+    return static_cast<size_t>((static_cast<uint64_t>(Stored(hash)) * capacity_) >> 32);
+  }
+  size_t Next(size_t at) const { return at + 1 == capacity_ ? 0 : at + 1; }
+  bool Crowded(size_t used) const;
   // The slot holding key, or the slot where it would go (the first erased one met, else the
   // empty one that ended the probe).
   size_t Probe(std::string_view key, uint64_t hash) const;

@@ -14,7 +14,10 @@ void TakeField(std::string& field, std::string& scratch) {
     field = std::move(scratch);
     scratch = std::string();
   } else {
-    field = scratch;
+    // A copy made anew is exactly as long as its text; one assigned into the record's string
+    // would get room for twice the short-string size (a path of 18 bytes taking 31), which over
+    // millions of entries is a third of their memory.
+    field = std::string(scratch);
   }
 }
 

@@ -51,6 +51,7 @@ inline constexpr int kMove = 32827;
 inline constexpr int kActualSize = 32851;
 inline constexpr int kFitInWindow = 32852;
 inline constexpr int kFullScreenView = 32853;
+inline constexpr int kDeletePermanently = 32854;
 inline constexpr int kAbout = 57664;
 inline constexpr int kExit = 57665;
 inline constexpr int kViewToolbar = 59392;

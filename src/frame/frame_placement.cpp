@@ -4,7 +4,11 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
+#include <QVariant>
 #include <algorithm>
+
+#include "base/bring_to_front.h"
 
 namespace pixmere {
 
@@ -30,20 +34,43 @@ QSize SizeOf(const QMargins& margins) {
   return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
+// Where the window was asked to be, kept on it where the compositor places windows itself.
+constexpr char kAskedPosition[] = "pixmereAskedPosition";
+
 }  // namespace
 
 WindowRect MainWindowPlacement::NormalRect() const {
   // Maximised or full screen, the normal geometry is the one to come back to.
   const bool normal = !(window_.isMaximized() || window_.isMinimized() || window_.isFullScreen());
-  const QRect rect = !normal && window_.normalGeometry().isValid()
-                         ? window_.normalGeometry().marginsAdded(FrameOf(window_))
-                         : window_.frameGeometry();
+  QRect rect;
+  if (CompositorPlacesWindows()) {
+    // Under Wayland a window never learns where it is, and its frame (the decorations Qt draws)
+    // is known only some time after it is shown: the placement is the position it was given,
+    // kept for the next session that can place windows, and the size of its inside.
+    rect = !normal && window_.normalGeometry().isValid() ? window_.normalGeometry() : window_.geometry();
+    if (const QVariant asked = window_.property(kAskedPosition); asked.isValid())
+      rect.moveTopLeft(asked.toPoint());
+  } else {
+    rect = !normal && window_.normalGeometry().isValid()
+               ? window_.normalGeometry().marginsAdded(FrameOf(window_))
+               : window_.frameGeometry();
+  }
   return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
 void MainWindowPlacement::SetNormalRect(const WindowRect& rect) {
   const QRect wanted(rect.left, rect.top, std::max(1, rect.right - rect.left),
                      std::max(1, rect.bottom - rect.top));
+  if (CompositorPlacesWindows()) {
+    // The compositor places the window and forbids a move: only the size is taken, made to fit
+    // the screen, as the size of the window's inside (see NormalRect), and the position stays
+    // as it was saved.
+    placed_ = QRect(wanted.topLeft(), BroughtOnScreen(wanted, ScreenAreas()).size());
+    corrected_ = false;
+    window_.setProperty(kAskedPosition, wanted.topLeft());
+    window_.resize(placed_.size());
+    return;
+  }
   placed_ = BroughtOnScreen(wanted, ScreenAreas());
   corrected_ = placed_ != wanted;
   // A move places the frame's corner, before the window manager has framed the window as after.
@@ -52,7 +79,12 @@ void MainWindowPlacement::SetNormalRect(const WindowRect& rect) {
 }
 
 void MainWindowPlacement::Resize(int width, int height) {
-  OuterSize::Of(window_).Set(QSize(std::max(1, width), std::max(1, height)));
+  const QSize size(std::max(1, width), std::max(1, height));
+  if (CompositorPlacesWindows()) {
+    window_.resize(size);  // the inside, as NormalRect measures it there
+    return;
+  }
+  OuterSize::Of(window_).Set(size);
 }
 
 OuterSize::OuterSize(QWidget& window) : QObject(&window), window_(window) {
@@ -103,6 +135,51 @@ void OuterSize::ApplyWhenFramed() {
   pending_ = false;
   window_.resize(std::max(1, outer_.width() - frame.width()), std::max(1, outer_.height() - frame.height()));
   emit framed();
+}
+
+namespace {
+
+// How often the frame is looked for, and for how long: a window manager frames a window within a
+// few tens of milliseconds.
+constexpr int kFramePollMs = 10;
+constexpr qint64 kFrameWaitMs = 2000;
+
+}  // namespace
+
+bool HasFrame(const QWidget& window) {
+  return !SizeOf(FrameOf(window)).isNull();
+}
+
+FramedAgain::FramedAgain(QWidget& window, std::function<void()> step)
+    : QObject(&window), window_(window), step_(std::move(step)), poll_(new QTimer(this)) {
+  // Polled: a frame that comes back brings no event of the window's own with every platform.
+  poll_->setInterval(kFramePollMs);
+  connect(poll_, &QTimer::timeout, this, &FramedAgain::Check);
+  waited_.start();
+  poll_->start();
+}
+
+void FramedAgain::Then(QWidget& window, bool framedBefore, std::function<void()> step) {
+  if (auto* waiting = window.findChild<FramedAgain*>(QString(), Qt::FindDirectChildrenOnly)) delete waiting;
+  if (!framedBefore) {
+    step();
+    return;
+  }
+  new FramedAgain(window, std::move(step));
+}
+
+bool FramedAgain::Pending(QWidget& window) {
+  return window.findChild<FramedAgain*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+void FramedAgain::Check() {
+  const bool framed = !window_.isFullScreen() && HasFrame(window_);
+  if (!framed && waited_.elapsed() < kFrameWaitMs) return;
+  poll_->stop();
+  const std::function<void()> step = std::move(step_);
+  // Gone before the step, so that the step may ask for another.
+  delete this;
+  step();
 }
 
 void MainWindowPlacement::ShowNormal() {

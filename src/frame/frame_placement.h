@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
+#include <functional>
 
 #include "settings/settings_store.h"
 
 class QMainWindow;
+class QTimer;
 class QWidget;
 
 // The main window's placement as the settings store sees a window, and the rule that brings a
@@ -65,6 +68,33 @@ class OuterSize : public QObject {
   QSize asked_;
   bool pending_ = false;
 };
+
+// Carries out a step once the window manager has framed the window again after full screen: the
+// window is out of full screen and its frame is known, so that an outer rectangle can be made the
+// window's size. The frame comes back some time after the window asked to leave full screen.
+// Without a window manager (the window had no frame before) the step runs at once; one that never
+// frames the window again gets it after a time limit. A child of the window; GUI thread only.
+class FramedAgain : public QObject {
+  Q_OBJECT
+
+ public:
+  // A step already waiting is dropped for this one.
+  static void Then(QWidget& window, bool framedBefore, std::function<void()> step);
+  // A step is waiting for the frame.
+  static bool Pending(QWidget& window);
+
+ private:
+  FramedAgain(QWidget& window, std::function<void()> step);
+  void Check();
+
+  QWidget& window_;
+  std::function<void()> step_;
+  QTimer* poll_;
+  QElapsedTimer waited_;
+};
+
+// The window manager has put a frame (title bar, borders) around the window.
+bool HasFrame(const QWidget& window);
 
 // The rectangle moved (and if need be shrunk) into the available area when its top edge, where
 // the title bar is, cannot be grabbed on any of the areas; the rectangle itself when it can.

@@ -364,7 +364,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // A slide show gives back the bars and the menu it took before their layout is saved; the
   // placement and the directory bar stay as image mode found them.
   if (ImageModeView* view = document_->imageView()) view->EndImageMode();
-  if (savePlacementOnClose_) SavePlacement();
+  // On its way back from a full-screen show the window is not yet where it goes: what is saved
+  // is where it goes.
+  if (savePlacementOnClose_ && !FramedAgain::Pending(*this)) SavePlacement();
   SaveBars();
   if (pane_->currentWidget() == listPane_) SaveDirectoryBarVisibility();
   emit closing();

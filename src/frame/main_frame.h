@@ -140,6 +140,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   QPointer<CCustomizeSheet> customizeSheet_;
   CommandTarget* newsreaderLink_ = nullptr;
   bool savePlacementOnClose_ = true;
+  // The window manager had framed the window when image mode began.
+  bool framedBeforeImageMode_ = false;
   QString statusText_;
   QString windowClassName_;
 

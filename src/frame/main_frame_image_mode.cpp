@@ -32,8 +32,11 @@ bool CMainFrame::InImageMode() const {
 void CMainFrame::EnterImageMode(int position, int mode) {
   if (!imageViewFactory_ || InImageMode() || closed_) return;
   const auto requested = std::chrono::steady_clock::now();
-  // Image mode never changes what is saved: the window comes back to this when it ends.
-  SavePlacement();
+  // Image mode never changes what is saved: the window comes back to this when it ends. Still on
+  // its way back from a full-screen show, the window is not where the list had it: what is
+  // saved is.
+  if (!FramedAgain::Pending(*this)) SavePlacement();
+  framedBeforeImageMode_ = HasFrame(*this);
   SaveDirectoryBarVisibility();
   // Hidden before the view comes in, so that the window is fitted to the pane the view will have.
   ShowDirectoryBar(false);
@@ -59,14 +62,28 @@ void CMainFrame::LeaveImageMode() {
   router_->SetActiveView(listTarget_);
   setWindowTitle(QString::fromUtf8(LoadString(kStrMainCaption)));
   // Full screen undone before the list-mode size comes back.
+  const bool fullScreen = isFullScreen();
   view->EndImageMode();
+  const bool leftFullScreen = fullScreen && !isFullScreen();
   pane_->removeWidget(view->widget());
   view->DeleteWhenIdle();
   document_->SetImageView(nullptr);
   document_->UpdateListStatus();
-  // The size the list had, at the place image mode left the window.
-  MainWindowPlacement placement(*this);
-  settings_.RestoreWindowPlacement(placement, kMainWindow, kMainWindowDefaultRect, true, false);
+  if (leftFullScreen) {
+    // Full screen left the window at no place of the list's: the list-mode placement comes back
+    // whole, once the window manager has given the window its frame again (the size depends on
+    // it, and measured before that the frame is none).
+    FramedAgain::Then(*this, framedBeforeImageMode_, [this] {
+      // Maximized again: the window manager has placed it, and its normal rectangle stands.
+      if (isMaximized()) return;
+      MainWindowPlacement placement(*this);
+      settings_.RestoreWindowPlacement(placement, kMainWindow, kMainWindowDefaultRect, false, false);
+    });
+  } else {
+    // The size the list had, at the place image mode left the window.
+    MainWindowPlacement placement(*this);
+    settings_.RestoreWindowPlacement(placement, kMainWindow, kMainWindowDefaultRect, true, false);
+  }
   savePlacementOnClose_ = true;
   ShowDirectoryBar(true);
   listPane_->setFocus(Qt::OtherFocusReason);

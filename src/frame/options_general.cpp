@@ -40,6 +40,7 @@ TOptionsGeneral::TOptionsGeneral(SettingsStore& settings, QWidget* parent) : COp
   externalViewer_ = AddCheck(layout, kExternalViewerId, "Launch &external viewer for image file types");
   fullPath_ = AddCheck(layout, kFullPathId, "Show &full path");
   askBeforeDelete_ = AddCheck(layout, kAskBeforeDeleteId, "Ask before &deleting");
+  useTrash_ = AddCheck(layout, kUseTrashId, "Move deleted pictures to the &Trash");
   askBeforeMove_ = AddCheck(layout, kAskBeforeMoveId, "Ask before &moving");
   halftone_ = AddCheck(layout, kHalftoneId, "Default image &rendering to halftone");
   applyOrientation_ = AddCheck(layout, kApplyOrientationId, "Turn photos &upright as the camera recorded");
@@ -52,11 +53,11 @@ TOptionsGeneral::TOptionsGeneral(SettingsStore& settings, QWidget* parent) : COp
   layout->addLayout(form);
   layout->addStretch();
 
-  QWidget* order[] = {autoDisplay_,      externalViewer_,   fullPath_,       askBeforeDelete_,
-                      askBeforeMove_,    halftone_,         applyOrientation_, fitLargePictures_,
-                      saveThumbnails_,   thumbWidth_,       thumbHeight_};
+  QWidget* order[] = {autoDisplay_,      externalViewer_, fullPath_,         askBeforeDelete_,
+                      useTrash_,         askBeforeMove_,  halftone_,         applyOrientation_,
+                      fitLargePictures_, saveThumbnails_, thumbWidth_,       thumbHeight_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-  SetDialogUnitSize(244, 184);
+  SetDialogUnitSize(244, 198);
 }
 
 QCheckBox* TOptionsGeneral::checkBox(int id) const {
@@ -76,6 +77,7 @@ void TOptionsGeneral::LoadControls() {
   askBeforeDelete_->setChecked(o.askBeforeDelete != 0);
   halftone_->setChecked(o.halftone != 0);
   applyOrientation_->setChecked(o.applyOrientation != 0);
+  useTrash_->setChecked(o.useTrash != 0);
   fitLargePictures_->setChecked(o.fitLargePictures != 0);
   autoDisplay_->setChecked(o.autoDisplay != 0);
   saveThumbnails_->setChecked(o.saveThumbnails != 0);
@@ -101,6 +103,7 @@ void TOptionsGeneral::SaveControls() {
   o.askBeforeDelete = askBeforeDelete_->isChecked();
   o.halftone = halftone_->isChecked();
   o.applyOrientation = applyOrientation_->isChecked();
+  o.useTrash = useTrash_->isChecked();
   o.fitLargePictures = fitLargePictures_->isChecked();
   o.autoDisplay = autoDisplay_->isChecked();
   o.saveThumbnails = saveThumbnails_->isChecked();

@@ -26,7 +26,8 @@ class TOptionsGeneral : public COptionsPage {
   static constexpr int kSaveThumbnailsId = 1007;
   static constexpr int kAskBeforeMoveId = 1008;
   static constexpr int kApplyOrientationId = 1009;
-  static constexpr int kFitLargePicturesId = 1010;
+  static constexpr int kUseTrashId = 1010;
+  static constexpr int kFitLargePicturesId = 1011;
 
   TOptionsGeneral(SettingsStore& settings, QWidget* parent = nullptr);
 
@@ -46,6 +47,7 @@ class TOptionsGeneral : public COptionsPage {
   QCheckBox* askBeforeDelete_;
   QCheckBox* askBeforeMove_;
   QCheckBox* halftone_;
+  QCheckBox* useTrash_;
   QCheckBox* applyOrientation_;
   QCheckBox* fitLargePictures_;
   QCheckBox* saveThumbnails_;

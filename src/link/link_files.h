@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,13 @@
 
 namespace pixmere {
 
-// The first line (without its line end) of ProgramDirectory() + name; the program directory is
-// asked for once and kept. Any failure (no file, a lock held by the newsreader, a read error)
-// gives "", with no retry.
+// The most of a one-line file read: a file that is larger (a newsreader gone wrong, or a file
+// planted there) costs no more memory than this, and its first line is cut here.
+inline constexpr size_t kOneLineFileLimit = size_t{64} << 10;
+
+// The first line (without its line end, and no longer than kOneLineFileLimit) of
+// ProgramDirectory() + name; the program directory is asked for once and kept. Any failure (no
+// file, a lock held by the newsreader, a read error) gives "", with no retry.
 std::string ReadOneLineFile(std::string_view name);
 // The same for a whole path.
 std::string ReadFirstLine(const std::string& path);
@@ -32,8 +37,9 @@ struct ViewRequest {
   std::string path;
 };
 
-// Reads the first line of the request file and deletes it while its lock is still held, so that
-// a request the newsreader writes right after is never deleted unread.
+// Reads the first line of the request file (as ReadFirstLine, cut at kOneLineFileLimit) and
+// deletes it while its lock is still held, so that a request the newsreader writes right after
+// is never deleted unread.
 ViewRequest TakeViewRequest(const std::string& path);
 
 // The decode queue as counts.txt gives it: one decimal number (read leniently), taken as an

@@ -1,5 +1,4 @@
 #include "link/link_socket.h"
-#include "link/link_socket_path.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -9,6 +8,9 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
+
+#include "link/activation_token.h"
+#include "link/link_socket_path.h"
 
 namespace pixmere {
 
@@ -163,6 +165,12 @@ void LinkListener::HandleLine(const QByteArray& line) {
   }
   if (line == "open") {
     emit commandReceived(kOpenRequest);
+    return;
+  }
+  if (const std::string_view token =
+          OfferedActivationToken(std::string_view(line.constData(), size_t(line.size())));
+      !token.empty()) {
+    emit activationTokenOffered(QString::fromLatin1(token.data(), qsizetype(token.size())));
     return;
   }
   if (line.isEmpty() || line.size() > 9) return;

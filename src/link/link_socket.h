@@ -12,9 +12,10 @@ class QSocketNotifier;
 // before anything it sent is read. Lines are ASCII ending in LF: a decimal number is a window
 // command, "raise" asks for the window to come to the front, "open" asks for the picture named
 // in view.txt to be shown even where the newsreader's requests are not (a picture the user opened
-// from the desktop), anything else is ignored. Each connection holds at most kReadAhead bytes
-// here; the rest waits in the kernel, so a sender faster than the browser is made to wait rather
-// than fill its memory. At most kMaxConnections are held at once: a new one takes the place of the
+// from the desktop), "activate TOKEN" offers the desktop's activation token for the window's
+// next coming to the front (link/activation_token.h), anything else is ignored. Each connection holds at most
+// kReadAhead bytes here; the rest waits in the kernel, so a sender faster than the browser is made to wait
+// rather than fill its memory. At most kMaxConnections are held at once: a new one takes the place of the
 // oldest that has nothing to say, and while every one has, the rest wait in the kernel's queue of
 // the socket. Owned by the application; GUI thread only.
 
@@ -54,6 +55,7 @@ class LinkListener : public QObject {
  signals:
   void raiseRequested();
   void commandReceived(int id);
+  void activationTokenOffered(const QString& token);
 
  private:
   struct Connection;

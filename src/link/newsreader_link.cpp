@@ -163,7 +163,7 @@ bool CNewsreaderLink::AttemptAddFile(Job& job) {
   }
   const AddFileResult result = ReadAddFileOnce(list_.catalogue());
   ListNewEntries(result.newEntries);
-  for (const int index : result.filledEntries) list_.EntryChanged(index);
+  if (!result.filledEntries.empty()) list_.EntriesChanged(result.filledEntries);
   if (result.status != kAddFileFailed) return true;
   if (result.notRegularFile) {  // a FIFO or a link where add.txt should be: no retry helps
     SetBusy(true);
@@ -174,7 +174,7 @@ bool CNewsreaderLink::AttemptAddFile(Job& job) {
   return false;
 }
 
-void CNewsreaderLink::ListNewEntries(const std::vector<int>& entries) {
+void CNewsreaderLink::ListNewEntries(EntryRange entries) {
   Catalogue& catalogue = list_.catalogue();
   for (const int index : entries) {
     // The directory and "This Session Only" rules apply.

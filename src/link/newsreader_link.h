@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/add_file.h"
 #include "commands/command_target.h"
 
 // The newsreader's side of the window: the commands it sends (1001 new pictures in add.txt, 1002
@@ -84,7 +85,7 @@ class CNewsreaderLink : public QObject, public CommandTarget {
   // Makes the picture's directory the list's (scanned, image mode left first); false when it
   // is the list's already, or the image view cannot be left now.
   bool BrowseFolderOf(const std::string& path);
-  void ListNewEntries(const std::vector<int>& entries);
+  void ListNewEntries(EntryRange entries);
   std::string LinkFilePath(const char* name) const;
   void SetBusy(bool busy);
 

@@ -31,6 +31,15 @@ bool StartsAsItsKind(PictureType type, const unsigned char* head, size_t size) {
              head[5] == 'a';
     case PictureType::Bmp:
       return size >= 2 && head[0] == 'B' && head[1] == 'M';
+    case PictureType::Png:
+      return size >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
+    case PictureType::Webp:
+      return size >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0;
+    case PictureType::Avif:
+      return size >= 12 && std::memcmp(head + 4, "ftyp", 4) == 0;
+    case PictureType::Jxl:  // a bare codestream, or the container's signature box
+      return (size >= 2 && head[0] == 0xFF && head[1] == 0x0A) ||
+             (size >= 12 && std::memcmp(head, "\0\0\0\x0cJXL \r\n\x87\n", 12) == 0);
     case PictureType::None:
       break;
   }
@@ -61,7 +70,7 @@ std::string PictureFileProblem(const std::string& path) {
     return "not a file";
   }
   const PictureType type = PictureTypeOf(path);
-  unsigned char head[6] = {};
+  unsigned char head[12] = {};
   ssize_t got = 0;
   if (type != PictureType::None) {
     while ((got = ::read(fd, head, sizeof head)) < 0 && errno == EINTR) {
@@ -69,9 +78,9 @@ std::string PictureFileProblem(const std::string& path) {
   }
   const int readError = errno;
   ::close(fd);
-  if (type == PictureType::None) return "not a JPEG, GIF or BMP picture";
+  if (type == PictureType::None) return "not named as a picture of a kind the browser reads";
   if (got < 0) return std::strerror(readError);
-  if (!StartsAsItsKind(type, head, static_cast<size_t>(got))) return "not a JPEG, GIF or BMP picture";
+  if (!StartsAsItsKind(type, head, static_cast<size_t>(got))) return "not the picture its name says";
   return {};
 }
 

@@ -19,7 +19,7 @@ struct OpenRequest {
 };
 
 // Why the file is no picture this program shows ("" when it is one): missing, not a regular
-// file, unreadable, not named as a JPEG, GIF or BMP, or its first bytes not those of its kind.
+// file, unreadable, not named as a picture, or its first bytes not those of its kind.
 std::string PictureFileProblem(const std::string& path);
 
 // A line of the catalogue file (images.txt or add.txt) at file names path, ignoring ASCII case.

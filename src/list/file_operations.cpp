@@ -22,6 +22,7 @@
 #include "list/label_bytes.h"
 #include "list/list_model.h"
 #include "list/list_rules.h"
+#include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
 #include "pictures/thumbnail_files.h"
 #include "pictures/wallpaper.h"
@@ -49,23 +50,38 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 
 ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view) {}
 
-void ListFileOperations::DeleteSelected() {
-  if (!Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
-               kStrAskDeleteSelected))
+void ListFileOperations::DeleteSelected(bool permanently) {
+  // Protected pictures are never touched.
+  std::vector<int> positions;
+  for (const int position : view_.SelectedPositions())
+    if (!IsProtected(view_, position)) positions.push_back(position);
+  if (positions.empty()) return;
+  if (permanently) {
+    // Always asked: nothing brings these back.
+    if (!ConfirmPermanentDelete(&view_, static_cast<int>(positions.size()))) return;
+  } else if (!Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
+                      kStrAskDeleteSelected)) {
     return;
-  Catalogue& catalogue = view_.catalogue();
-  const std::vector<int> selected = view_.SelectedPositions();
-  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-    const int position = *it;
-    if (IsProtected(view_, position)) continue;
-    const int entry = view_.EntryIndexAt(position);
-    view_.RemoveItem(position);
-    // A file that vanished meanwhile goes from the list all the same.
-    catalogue.DeleteEntryFile(entry);
   }
+  const bool toTrash = !permanently && view_.settings().Get(settings::kUseTrash) != 0;
+  std::vector<int> entries;
+  entries.reserve(positions.size());
+  for (const int position : positions) entries.push_back(view_.EntryIndexAt(position));
+  const std::vector<int> deleted = DeletePictureFiles(&view_, view_.catalogue(), entries, toTrash);
+  // The items of the pictures that went, in one step: one at a time costs a pass over the list
+  // for each.
+  std::vector<int> removed;
+  removed.reserve(deleted.size());
+  for (size_t i = 0, next = 0; i < entries.size() && next < deleted.size(); ++i)
+    if (entries[i] == deleted[next]) {
+      removed.push_back(positions[i]);
+      ++next;
+    }
+  view_.RemoveItems(removed);
   const int focused = view_.FocusedPosition();
   if (focused >= 0) view_.SelectItem(focused);
   view_.UpdateStatusText();
+  ReportTrashed(static_cast<int>(removed.size()), toTrash);
 }
 
 bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
@@ -97,7 +113,15 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   bool failed = false;
   if (position == -1) {
     const std::vector<int> selected = view_.SelectedPositions();
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it) MoveOnePicture(directory, *it, failed);
+    std::vector<int> moved;
+    moved.reserve(selected.size());
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+      if (MoveItemFile(directory, *it))
+        moved.push_back(*it);
+      else
+        failed = true;
+    }
+    view_.RemoveItems(moved);
   } else {
     MoveOnePicture(directory, position, failed);
   }
@@ -109,12 +133,16 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
 
 void ListFileOperations::MoveOnePicture(const std::string& directory, int position, bool& failed) {
   if (position < 0 || position >= view_.ItemCount()) return;
-  const int entry = view_.EntryIndexAt(position);
-  if (!MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path))) {
+  if (!MoveItemFile(directory, position)) {
     failed = true;
     return;
   }
   view_.RemoveItem(position);
+}
+
+bool ListFileOperations::MoveItemFile(const std::string& directory, int position) {
+  const int entry = view_.EntryIndexAt(position);
+  return MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path));
 }
 
 int ListFileOperations::ShowMoveMenu(int position) {

@@ -17,8 +17,10 @@ class ListFileOperations {
  public:
   explicit ListFileOperations(CPixmereView& view);
 
-  // Deletes the selected pictures and their thumbnails after the question; protected ones stay.
-  void DeleteSelected();
+  // Deletes the selected pictures and their thumbnails after the question, to the Trash when
+  // "Use Trash" is on; permanently, for good after a question of its own that is always asked.
+  // Protected ones stay.
+  void DeleteSelected(bool permanently = false);
   // 1 when the user declined the question, else 0 (also when directory is the one shown, where
   // nothing happens).
   int MovePictures(const std::string& directory, int position);
@@ -38,6 +40,9 @@ class ListFileOperations {
   // Moves the entry's picture to path and gives the entry its new path: false (nothing changed)
   // when the file could not be moved.
   bool MoveEntry(int entryIndex, const std::string& path);
+  // The item's picture moved into directory, the item left in the list: false when it could
+  // not be moved.
+  bool MoveItemFile(const std::string& directory, int position);
   // After a path change: the item leaves the list when its picture left the directory shown.
   void DropIfElsewhere(int position);
 

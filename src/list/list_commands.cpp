@@ -25,6 +25,7 @@ bool ListCommands::Handles(int id) const {
     case kThumbnails:
     case kToggleImageMode:
     case kDelete:
+    case kDeletePermanently:
     case kTagImage:
     case kThisSessionOnly:
     case kSortByName:
@@ -69,6 +70,7 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
       state.enabled = selected > 0;
       break;
     case kDelete:
+    case kDeletePermanently:
       state.enabled = AnySelectedUnprotected();
       break;
     case kSlideshowTagged:
@@ -113,6 +115,9 @@ void ListCommands::Execute(int id) {
       break;
     case kDelete:
       files.DeleteSelected();
+      break;
+    case kDeletePermanently:
+      files.DeleteSelected(true);
       break;
     case kTagImage:
       view_.ToggleItemState(kTagMark);

@@ -56,15 +56,16 @@ void ListDragDrop::CheckDraggedOut(const std::vector<int>& entries, uint64_t bui
   if (build != view_.buildNumber()) return;
   const std::unordered_set<int> dragged(entries.begin(), entries.end());
   Catalogue& catalogue = view_.catalogue();
-  bool removed = false;
+  std::vector<int> removed;
   for (int position = view_.ItemCount() - 1; position >= 0; --position) {
     const int entry = view_.EntryIndexAt(position);
     if (!dragged.count(entry) || FileExists(catalogue.entry(entry).path)) continue;
     catalogue.DeleteEntryFile(entry);  // the file is gone: its thumbnail goes after it
-    view_.RemoveItem(position);
-    removed = true;
+    removed.push_back(position);
   }
-  if (removed) view_.UpdateStatusText();
+  if (removed.empty()) return;
+  view_.RemoveItems(removed);
+  view_.UpdateStatusText();
 }
 
 bool ListDragDrop::CanTakeDrop(const QMimeData* data) const {

@@ -70,6 +70,43 @@ void PictureListModel::Remove(int row) {
   endRemoveRows();
 }
 
+void PictureListModel::RemoveRows(const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  const int first = rows.front();
+  const int last = rows.back();
+  if (last - first + 1 == static_cast<int>(rows.size())) {
+    beginRemoveRows(QModelIndex(), first, last);
+    items_.erase(items_.begin() + first, items_.begin() + last + 1);
+    endRemoveRows();
+    return;
+  }
+  // Removing the runs one by one would cost a pass over the list, and over every view's items,
+  // for each run.
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // Taken after the signal: the selection keeps its rows as persistent indexes made then.
+  const QModelIndexList persistent = persistentIndexList();
+  std::vector<int> newRowOf(items_.size(), -1);
+  size_t kept = 0;
+  size_t next = 0;
+  for (size_t row = 0; row < items_.size(); ++row) {
+    if (next < rows.size() && rows[next] == static_cast<int>(row)) {
+      ++next;
+      continue;
+    }
+    newRowOf[row] = static_cast<int>(kept);
+    items_[kept++] = items_[row];
+  }
+  items_.resize(kept);
+  QModelIndexList moved;
+  moved.reserve(persistent.size());
+  for (const QModelIndex& index : persistent) {
+    const int row = index.isValid() ? newRowOf[static_cast<size_t>(index.row())] : -1;
+    moved.append(row >= 0 ? createIndex(row, index.column()) : QModelIndex());
+  }
+  changePersistentIndexList(persistent, moved);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void PictureListModel::SetMarks(int row, int marks) {
   items_[static_cast<size_t>(row)].marks = marks;
   RowChanged(row);

@@ -42,6 +42,10 @@ class PictureListModel : public QAbstractTableModel {
   void Sort(int column);
   void InsertAtTop(const Item& item);
   void Remove(int row);
+  // Takes out the rows (ascending, each once) in one step, whatever their number: one removal
+  // when they follow each other, else one change of layout in which every persistent index
+  // learns its new row (or that its row went).
+  void RemoveRows(const std::vector<int>& rows);
   void SetMarks(int row, int marks);
   // The row's texts changed (a rename, a properties edit, a new thumbnail).
   void RowChanged(int row);

@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QStackedLayout>
 #include <QTimer>
+#include <algorithm>
 
 #include "base/error_message.h"
 #include "base/file_helpers.h"
@@ -274,11 +275,15 @@ int CPixmereView::AddEntry(int entryIndex, bool force) {
   return position;
 }
 
-void CPixmereView::EntryChanged(int entryIndex) {
-  const int position = PositionOfEntry(*this, entryIndex);
-  if (position < 0) return;
-  model_->RowChanged(position);
-  SortBy(settings_.Get(settings::kSortColumn));
+void CPixmereView::EntriesChanged(const std::vector<int>& entryIndices) {
+  bool listed = false;
+  for (const int entryIndex : entryIndices) {
+    const int position = PositionOfEntry(*this, entryIndex);
+    if (position < 0) continue;
+    model_->RowChanged(position);
+    listed = true;
+  }
+  if (listed) SortBy(settings_.Get(settings::kSortColumn));
 }
 
 void CPixmereView::RemoveItem(int position) {
@@ -287,6 +292,34 @@ void CPixmereView::RemoveItem(int position) {
   model_->Remove(position);
   --fileCount_;
   totalBytes_ -= catalogue().entry(entry).size;
+}
+
+void CPixmereView::RemoveItems(std::vector<int> positions) {
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  while (!positions.empty() && positions.back() >= model_->count()) positions.pop_back();
+  while (!positions.empty() && positions.front() < 0) positions.erase(positions.begin());
+  if (positions.empty()) return;
+
+  // Where the focus goes when its item leaves, counted among the items that stay.
+  const int focused = FocusedPosition();
+  int focusAfter = -1;
+  if (focused >= 0 && std::binary_search(positions.begin(), positions.end(), focused)) {
+    const int removedBefore =
+        static_cast<int>(std::lower_bound(positions.begin(), positions.end(), focused) - positions.begin());
+    const int keptBefore = focused - removedBefore;
+    const bool anyLeft = model_->count() > static_cast<int>(positions.size());
+    // The nearest item left above the focused one, else the first below it.
+    if (anyLeft) focusAfter = keptBefore > 0 ? keptBefore - 1 : 0;
+  }
+  for (const int position : positions) {
+    --fileCount_;
+    totalBytes_ -= catalogue().entry(model_->EntryAt(position)).size;
+  }
+  model_->RemoveRows(positions);
+  if (focusAfter >= 0 && !selection_->currentIndex().isValid())
+    selection_->setCurrentIndex(model_->index(focusAfter, 0), QItemSelectionModel::NoUpdate);
+  if (thumbnailMode_) grid_->ViewMoved();  // other items come into sight
 }
 
 void CPixmereView::UpdateStatusText() {

@@ -54,10 +54,14 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   // Lists one more entry and sorts again: its position then, or -1 when the filters keep it out
   // (force passes the directory and session filters: a picture asked for, a dropped file).
   int AddEntry(int entryIndex, bool force);
-  // The entry's texts or date changed in the catalogue: its item shows them, in sort order.
-  void EntryChanged(int entryIndex);
+  // The entries' texts or dates changed in the catalogue: their items show them, in sort order.
+  void EntriesChanged(const std::vector<int>& entryIndices);
   // Takes the item out of the list; the catalogue is not touched.
   void RemoveItem(int position);
+  // Takes the items out of the list in one step (positions in any order); when the focused item
+  // goes, the focus goes to the nearest item left above it, else to the first below, as when
+  // the items are taken out one by one from the last.
+  void RemoveItems(std::vector<int> positions);
   void UpdateStatusText();
   // Ascending, always; the column is stored as "Sort Column".
   void SortBy(int column);

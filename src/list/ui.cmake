@@ -21,6 +21,8 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/list_model.h
     ${CMAKE_CURRENT_LIST_DIR}/list_thumbnails.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_deletion.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/picture_deletion.h
     ${CMAKE_CURRENT_LIST_DIR}/list_thumbnails.h
     ${CMAKE_CURRENT_LIST_DIR}/mime_icons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_image.cpp

@@ -6,7 +6,7 @@
 #include "pictures/byte_source.h"
 #include "pictures/picture.h"
 
-// The three decoders behind DecodeAs. Each reads its source from the first byte (rewinding it),
+// The decoders behind DecodeAs. Each reads its source from the first byte (rewinding it),
 // front to back, and fills the picture (top-down rows, see picture.h); false for a file it cannot
 // decode. None of them holds more of the source than one chunk and a row, reads beyond what its
 // picture needs, or allocates more than the file can justify. The forms over bytes in memory are
@@ -22,6 +22,11 @@ inline bool DecodeJpeg(ByteSource& source, Picture& picture) {
 }
 bool DecodeGif(ByteSource& source, Picture& picture);
 bool DecodeBmp(ByteSource& source, Picture& picture);
+// The further formats deliver 24 bits, or 32 with straight alpha when the picture has transparency.
+bool DecodePng(ByteSource& source, Picture& picture);
+bool DecodeWebp(ByteSource& source, Picture& picture);
+bool DecodeAvif(ByteSource& source, Picture& picture);
+bool DecodeJxl(ByteSource& source, Picture& picture);
 
 inline bool DecodeJpeg(const uint8_t* data, size_t size, Picture& picture, const DecodeRequest& request) {
   MemorySource source(data, size);
@@ -37,6 +42,22 @@ inline bool DecodeGif(const uint8_t* data, size_t size, Picture& picture) {
 inline bool DecodeBmp(const uint8_t* data, size_t size, Picture& picture) {
   MemorySource source(data, size);
   return DecodeBmp(source, picture);
+}
+inline bool DecodePng(const uint8_t* data, size_t size, Picture& picture) {
+  MemorySource source(data, size);
+  return DecodePng(source, picture);
+}
+inline bool DecodeWebp(const uint8_t* data, size_t size, Picture& picture) {
+  MemorySource source(data, size);
+  return DecodeWebp(source, picture);
+}
+inline bool DecodeAvif(const uint8_t* data, size_t size, Picture& picture) {
+  MemorySource source(data, size);
+  return DecodeAvif(source, picture);
+}
+inline bool DecodeJxl(const uint8_t* data, size_t size, Picture& picture) {
+  MemorySource source(data, size);
+  return DecodeJxl(source, picture);
 }
 
 }  // namespace pixmere

@@ -38,6 +38,22 @@ bool DecodeFile(PictureFile& file, PictureType type, const DecodeRequest& reques
         done = DecodeBmp(file, *picture);
         picture->setFormat(Picture::Format::Bmp);
         break;
+      case PictureType::Png:
+        done = DecodePng(file, *picture);
+        picture->setFormat(Picture::Format::Png);
+        break;
+      case PictureType::Webp:
+        done = DecodeWebp(file, *picture);
+        picture->setFormat(Picture::Format::Webp);
+        break;
+      case PictureType::Avif:
+        done = DecodeAvif(file, *picture);
+        picture->setFormat(Picture::Format::Avif);
+        break;
+      case PictureType::Jxl:
+        done = DecodeJxl(file, *picture);
+        picture->setFormat(Picture::Format::Jxl);
+        break;
       case PictureType::None:
         break;
     }

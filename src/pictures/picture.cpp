@@ -87,4 +87,50 @@ void Picture::TakeFrom(Picture& other) {
   other.pixels_.clear();
 }
 
+namespace {
+
+// Rows of 32 bits rewritten as rows of 24 in the same memory, front to back: a 24-bit row never
+// starts after the 32-bit row it comes from, nor a pixel after its source, so nothing is
+// overwritten before it is read. blend(pixel) gives the three bytes for one BGRA pixel.
+template <class Blend>
+void CompactRows(uint8_t* bits, int width, int height, size_t fromStride, size_t toStride, Blend blend) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = bits + static_cast<size_t>(y) * fromStride;
+    uint8_t* out = bits + static_cast<size_t>(y) * toStride;
+    for (int x = 0; x < width; ++x, in += 4, out += 3) blend(in, out);
+    std::memset(out, 0, toStride - static_cast<size_t>(width) * 3);
+  }
+}
+
+}  // namespace
+
+void Picture::DropOpaqueAlpha() {
+  if (bitsPerPixel_ != 32) return;
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* in = row(y);
+    for (int x = 0; x < width_; ++x)
+      if (in[4 * x + 3] != 255) return;
+  }
+  FlattenOnto(ColourEntry{});
+}
+
+void Picture::FlattenOnto(ColourEntry background) {
+  if (bitsPerPixel_ != 32) return;
+  const size_t toStride = StrideFor(width_, 24);
+  CompactRows(pixels_.data(), width_, height_, stride_, toStride, [&](const uint8_t* in, uint8_t* out) {
+    const unsigned a = in[3];
+    const uint8_t b = static_cast<uint8_t>((in[0] * a + background.blue * (255 - a) + 127) / 255);
+    const uint8_t g = static_cast<uint8_t>((in[1] * a + background.green * (255 - a) + 127) / 255);
+    const uint8_t r = static_cast<uint8_t>((in[2] * a + background.red * (255 - a) + 127) / 255);
+    out[0] = b;
+    out[1] = g;
+    out[2] = r;
+  });
+  bitsPerPixel_ = 24;
+  stride_ = toStride;
+  // Smaller: the vector keeps its memory and moves nothing.
+  pixels_.resize(toStride * static_cast<size_t>(height_));
+  MakeInfoHeader();
+}
+
 }  // namespace pixmere

@@ -13,8 +13,11 @@
 // A decoded picture in memory, as every part of the program draws, scales, copies or saves it.
 // Rows are stored top-down (the first row in memory is the top of the picture), each padded to a
 // multiple of 4 bytes, so the ui can wrap them in a QImage without copying: 24-bit pixels are
-// blue, green, red (QImage::Format_BGR888); 8-bit pixels index the colour table
-// (QImage::Format_Indexed8); 1 and 4 bits pack the leftmost pixel in the high bits.
+// blue, green, red (QImage::Format_BGR888); 32-bit pixels, made only for a picture that has
+// transparency, are blue, green, red and alpha, not premultiplied (QImage::Format_ARGB32 on a
+// little-endian machine), and are composed over their background by whoever draws them; 8-bit
+// pixels index the colour table (QImage::Format_Indexed8); 1 and 4 bits pack the leftmost pixel
+// in the high bits.
 // A Picture belongs to one thread at a time.
 
 namespace pixmere {
@@ -22,7 +25,7 @@ namespace pixmere {
 class PictureFile;
 
 // Decided by the end of a file's name alone.
-enum class PictureType { None = 0, Jpeg = 1, Gif = 2, Bmp = 3 };
+enum class PictureType { None = 0, Jpeg = 1, Gif = 2, Bmp = 3, Png = 4, Webp = 5, Avif = 6, Jxl = 7 };
 
 PictureType PictureTypeOf(const std::string& name);
 
@@ -37,7 +40,8 @@ class Picture {
  public:
   // The format SaveToFile writes: the class of decoder that made the picture, or the one it was
   // made as (a thumbnail is a JPEG picture, the wallpaper a BMP picture).
-  enum class Format { Jpeg, Gif, Bmp };
+  // Only JPEG and BMP have writers.
+  enum class Format { Jpeg, Gif, Bmp, Png, Webp, Avif, Jxl };
 
   Picture() = default;
   // A blank picture of the given size and depth (rows zeroed, no colour table).
@@ -61,6 +65,8 @@ class Picture {
   int orientation() const { return orientation_; }
   void setOrientation(int orientation) { orientation_ = orientation; }
   int bitsPerPixel() const { return bitsPerPixel_; }
+  // 32 bits per pixel: the alpha byte says how much of each pixel covers its background.
+  bool hasAlpha() const { return bitsPerPixel_ == 32; }
   bool isEmpty() const { return width_ == 0 || height_ == 0; }
 
   // Bytes per row, a multiple of 4.
@@ -82,6 +88,12 @@ class Picture {
   // Rewrites header() as a 40-byte info header for the current size and depth.
   void MakeInfoHeader();
 
+  // A 32-bit picture whose every pixel is opaque becomes a 24-bit one, in place: a decoder that
+  // delivers alpha calls it, so that only pictures with transparency carry it.
+  void DropOpaqueAlpha();
+  // A 32-bit picture becomes a 24-bit one composed over the background colour, in place.
+  void FlattenOnto(ColourEntry background);
+
   // Smooth (area-averaging) scaling when drawn, else plain pixel dropping and repeating.
   bool halftone() const { return halftone_; }
   void setHalftone(bool on) { halftone_ = on; }
@@ -93,11 +105,13 @@ class Picture {
   void TakeFrom(Picture& other);
 
   // Writes the picture in its format: JPEG (baseline JFIF, libjpeg defaults, quality 75, RGB;
-  // a colour-table picture expanded first) or BMP (14-byte file header, 40-byte info header with
+  // a colour-table picture expanded first; a 32-bit one is flattened by its owner first, who
+  // knows its background) or BMP (14-byte file header, 40-byte info header with
   // image size 0, colour table, rows bottom-up padded to 4 bytes). The file is written through a
   // temporary file in the same directory and renamed over the target, which a failure leaves
   // as it was. The new file has the permissions of mode less the umask. 0 when written; 1 when
-  // not (also for a GIF picture or an empty one: there is no GIF writer). Never throws.
+  // not (also for a GIF picture or an empty one: there is no GIF writer, nor one
+  // for the other formats read). Never throws.
   int SaveToFile(const std::string& path, mode_t mode = 0666) const;
 
  private:

@@ -11,8 +11,9 @@ PictureType PictureTypeOf(const std::string& name) {
     PictureType type;
   };
   static constexpr Ending kEndings[] = {
-      {"JPG", PictureType::Jpeg}, {"JPEG", PictureType::Jpeg}, {"THU", PictureType::Jpeg},
-      {"GIF", PictureType::Gif},  {"BMP", PictureType::Bmp},
+      {"JPG", PictureType::Jpeg},  {"JPEG", PictureType::Jpeg}, {"THU", PictureType::Jpeg},
+      {"GIF", PictureType::Gif},   {"BMP", PictureType::Bmp},   {"PNG", PictureType::Png},
+      {"WEBP", PictureType::Webp}, {"AVIF", PictureType::Avif}, {"JXL", PictureType::Jxl},
   };
   for (const Ending& ending : kEndings)
     if (EndsWithNoCase(name, ending.text)) return ending.type;

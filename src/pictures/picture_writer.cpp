@@ -99,8 +99,12 @@ int Picture::SaveToFile(const std::string& path, mode_t mode) const {
         written = WriteBmp(*this, file);
         break;
       case Format::Gif:
+      case Format::Png:
+      case Format::Webp:
+      case Format::Avif:
+      case Format::Jxl:
         written = false;
-        break;  // no GIF writer: nothing saves a GIF picture
+        break;  // no writer: nothing saves such a picture
     }
     return written && file.Commit() ? 0 : 1;
   } catch (const std::exception&) {

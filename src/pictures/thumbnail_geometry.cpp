@@ -28,6 +28,13 @@ void PutColour(uint8_t* out, const std::vector<ColourEntry>& table, unsigned ind
   }
 }
 
+// A pixel with straight alpha over the one below it.
+void Over(const uint8_t* bgra, uint8_t* below) {
+  const unsigned a = bgra[3];
+  for (int i = 0; i < 3; ++i)
+    below[i] = static_cast<uint8_t>((bgra[i] * a + below[i] * (255 - a) + 127) / 255);
+}
+
 }  // namespace
 
 ThumbnailPlacement PlaceInBox(int width, int height, int boxWidth, int boxHeight) {
@@ -74,8 +81,8 @@ void DrawNearest(const Picture& source, Picture& target, const ThumbnailPlacemen
         case 24:
           std::memcpy(out, in + sx * 3, 3);
           break;
-        case 32:
-          std::memcpy(out, in + sx * 4, 3);
+        case 32:  // over what the target holds there (the box's white)
+          Over(in + sx * 4, out);
           break;
         case 8:
           PutColour(out, table, in[sx]);

@@ -46,6 +46,8 @@ int SavePictureAsBmp(const std::string& path, const std::string& bmpPath, bool a
     request.applyOrientation = applyOrientation;
     std::unique_ptr<Picture> decoded = LoadPicture(path, nullptr, request);
     if (!decoded) return 1;
+    // The desktop shows the picture alone, as the full-screen view does: on black.
+    decoded->FlattenOnto(ColourEntry{});
     Picture bmp;
     bmp.setFormat(Picture::Format::Bmp);
     bmp.TakeFrom(*decoded);

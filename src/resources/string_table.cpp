@@ -90,6 +90,7 @@ constexpr Entry kStrings[] = {
     {32851, "Show the current image at its actual size\nActual Size (1)"},
     {32852, "Shrink the current image to fit the window\nFit in Window (0)"},
     {32853, "Show the current image over the whole screen\nFull Screen (F11)"},
+    {32854, "Delete the selected image(s) for good, without the Trash\nDelete Permanently"},
     {57344, "Zembrant Image Pixmere"},
     {57345, "Ready"},
     {57664, "Display program information, version number and copyright\nAbout"},

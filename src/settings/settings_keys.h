@@ -36,6 +36,8 @@ inline constexpr IntSetting kThumbHeight{kGeneral, "Thumb Height", 64};
 inline constexpr IntSetting kSaveThumbnails{kGeneral, "Save Thumbnails", 1};
 inline constexpr IntSetting kAskBeforeDelete{kGeneral, "Ask Before Delete", 1};
 inline constexpr IntSetting kAskBeforeMove{kGeneral, "Ask Before Move", 1};
+// 1: Delete moves pictures to the user's Trash; 0: it deletes them for good.
+inline constexpr IntSetting kUseTrash{kGeneral, "Use Trash", 1};
 inline constexpr IntSetting kHalftone{kGeneral, "Halftone", 0};
 // Pictures whose file records a camera orientation (EXIF) are turned upright to be shown,
 // thumbnailed and made the wallpaper; 0 shows the rows as stored.

@@ -9,3 +9,8 @@ target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/slide_show_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view_texts.cpp)
+# Animations: the frames of a file drawn one by one on one canvas, and when each is due.
+target_sources(pixmere_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/animation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_composer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webp_animation.cpp)

@@ -16,7 +16,9 @@ void FullScreenFrame::Enter() {
   // The window's keys stay: they belong to the window, not to its menu.
   frame_.menuBar()->hide();
   wasFullScreen_ = frame_.isFullScreen();
-  frame_.setWindowState(frame_.windowState() | Qt::WindowFullScreen);
+  // A window manager drops the maximized state for full screen: it is asked for again after.
+  stateBefore_ = frame_.windowState();
+  frame_.setWindowState(stateBefore_ | Qt::WindowFullScreen);
 }
 
 void FullScreenFrame::Leave() {
@@ -25,7 +27,7 @@ void FullScreenFrame::Leave() {
   frame_.menuBar()->show();
   frame_.ShowToolBar(toolBarWasVisible_);
   frame_.ShowStatusBar(statusBarWasVisible_);
-  if (!wasFullScreen_) frame_.setWindowState(frame_.windowState() & ~Qt::WindowFullScreen);
+  if (!wasFullScreen_) frame_.setWindowState(stateBefore_ & ~(Qt::WindowFullScreen | Qt::WindowMinimized));
 }
 
 }  // namespace pixmere

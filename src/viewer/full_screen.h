@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 namespace pixmere {
 
 class CMainFrame;
@@ -23,6 +25,7 @@ class FullScreenFrame {
   bool toolBarWasVisible_ = false;
   bool statusBarWasVisible_ = false;
   bool wasFullScreen_ = false;
+  Qt::WindowStates stateBefore_;
 };
 
 }  // namespace pixmere

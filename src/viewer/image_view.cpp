@@ -17,6 +17,8 @@
 #include "resources/string_table.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
+#include "viewer/animation.h"
+#include "viewer/animation_player.h"
 #include "viewer/full_screen.h"
 #include "viewer/navigation_scope.h"
 #include "viewer/prefetch_direction.h"
@@ -76,6 +78,7 @@ CImageView::~CImageView() {
   // The frame may be going too: only what is the view's own is released here.
   timer_.reset();
   painter_.SetPicture(nullptr);
+  player_.reset();
 }
 
 Catalogue& CImageView::catalogue() const {
@@ -142,8 +145,10 @@ void CImageView::Install(std::unique_ptr<Picture> picture, std::string errorText
   resettingScroll_ = false;
   zoom_ = ZoomState{};
   frameFitted_ = false;
-  // 5. The previous picture goes before the next one is shown.
+  // 5. The previous picture goes before the next one is shown. Its animation stops here, before
+  // anything else is done for the next.
   painter_.SetPicture(nullptr);
+  player_.reset();
   picture_ = std::move(picture);
   errorText_ = picture_ ? std::string() : std::move(errorText);
   prefetched_ = prefetched;
@@ -153,6 +158,7 @@ void CImageView::Install(std::unique_ptr<Picture> picture, std::string errorText
     painter_.SetPicture(picture_.get());
     // A picture larger than the window can be is shown whole, shrunk to fit.
     zoom_ = StartZoom();
+    StartAnimation();
   }
   // 4. and 9. The status line and the decoding ahead once the picture is painted (Repaint): the
   // status line's own paint, and the workers woken, come second.
@@ -259,6 +265,17 @@ void CImageView::PrefetchNext() {
     if (position >= 0 && position < list_.ItemCount())
       jobs.push_back({catalogue().entry(list_.EntryIndexAt(position)).path, request});
   ahead->Want(std::move(jobs));
+}
+
+void CImageView::StartAnimation() {
+  if (!MayAnimate(*picture_)) return;
+  // Where the frames leave the screen open, the view's own background shows.
+  const uint8_t shade = fullScreen_ ? 0 : 255;
+  player_ = AnimationPlayer::Start(currentPath_, ColourEntry{shade, shade, shade, 0}, [this] {
+    painter_.SetPicture(&player_->canvas());
+    viewport()->update();
+  });
+  if (player_) painter_.SetPicture(&player_->canvas());
 }
 
 DecodeRequest CImageView::WholeRequest() const {
@@ -385,6 +402,7 @@ void CImageView::EndImageMode() {
   StopSlideShow();
   fullScreenFrame_->Leave();
   painter_.SetPicture(nullptr);
+  player_.reset();
   picture_.reset();
 }
 

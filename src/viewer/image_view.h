@@ -17,6 +17,7 @@
 
 namespace pixmere {
 
+class AnimationPlayer;
 class CMainFrame;
 class CPixmereDoc;
 class CPixmereView;
@@ -89,6 +90,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   // The picture named by the title and the status line is still being decoded; the one before
   // stays shown meanwhile.
   bool loading() const { return loading_; }
+  // The animation of the picture shown, while it has one (its first frame is picture()).
+  const AnimationPlayer* animation() const { return player_.get(); }
   double zoom() const { return zoom_.zoom(); }
   // The zoom is the fitted one, following the view area.
   bool zoomFitted() const { return zoom_.fitted; }
@@ -139,6 +142,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void UpdateTitle();
   void UpdateStatusLine();
   void PrefetchNext();
+  // Plays the picture shown when it is the first frame of an animation.
+  void StartAnimation();
   // How the view decodes, itself or through the worker: whole, and upright when so set.
   // How a picture is decoded to be shown: reduced for the box it will be fitted into (when large
   // pictures are fitted), or whole.
@@ -170,7 +175,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void WheelSteps(int angle);
 
   // ---- Removal (image_view_removal.cpp) ----
-  void DeleteShown();
+  // To the Trash when "Use Trash" is on; permanently, for good after its own question.
+  void DeleteShown(bool permanently);
   void MoveShown(bool browse);
   // The picture at old has left the list: show the one at next, or end image mode.
   void ShowAfterRemoval(int old, int next);
@@ -208,6 +214,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   int currentPosition_ = 0;
   std::string errorText_;
   std::unique_ptr<Picture> picture_;
+  // Draws on a canvas of its own, which the painter shows in place of picture_.
+  std::unique_ptr<AnimationPlayer> player_;
   PicturePainter painter_;
   ImageViewMode mode_;
   bool frameFitted_ = false;

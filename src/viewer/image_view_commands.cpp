@@ -41,6 +41,7 @@ bool CImageView::Handles(int id) const {
     case kFitInWindow:
     case kHalftone:
     case kDelete:
+    case kDeletePermanently:
     case kMoveButton:
     case kMove:
     case kSetWallpaper:
@@ -82,7 +83,8 @@ void CImageView::UpdateState(int id, CommandState& state) const {
       state.checkable = true;
       state.checked = picture_ && picture_->halftone();
       break;
-    case kDelete: {
+    case kDelete:
+    case kDeletePermanently: {
       const int entry = catalogue().FindByPath(currentPath_);
       state.enabled = entry >= 0 && !catalogue().entry(entry).isProtected;
       break;
@@ -131,7 +133,10 @@ void CImageView::Execute(int id) {
       Repaint();
       break;
     case kDelete:
-      DeleteShown();
+      DeleteShown(false);
+      break;
+    case kDeletePermanently:
+      DeleteShown(true);
       break;
     case kMoveButton:
       MoveShown(false);
@@ -201,9 +206,11 @@ void CImageView::SetWallpaper() {
 void CImageView::SpawnWindow() {
   if (!picture_ || !services_.pictureWindows) return;
   const std::string subject = currentEntry_ >= 0 ? catalogue().entry(currentEntry_).subject : std::string();
-  // A picture decoded reduced is spawned at the zoom that shows it at the size it has here.
+  // A picture decoded reduced is spawned at the zoom that shows it at the size it has here; an
+  // animation plays on in the window, from its first frame.
   const double reduced = static_cast<double>(picture_->fullWidth()) / std::max(1, picture_->width());
-  services_.pictureWindows->Spawn(*picture_, zoom() * reduced, subject, WorkAreaOfFrame());
+  services_.pictureWindows->Spawn(*picture_, zoom() * reduced, subject, WorkAreaOfFrame(),
+                                  player_ ? currentPath_ : std::string());
 }
 
 // ---- Keys and mouse ----

@@ -158,7 +158,7 @@ void CImageView::paintEvent(QPaintEvent* event) {
                                 ? QPoint(CentredOrigin(area.width(), scaled->width),
                                          CentredOrigin(area.height(), scaled->height))
                                 : QPoint(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-      covered = painter_.Draw(painter, origin, *scaled, picture_->halftone(), exposed);
+      covered = painter_.Draw(painter, origin, *scaled, picture_->halftone(), exposed, background);
     }
     for (const QRect& part : QRegion(exposed).subtracted(QRegion(covered)))
       painter.fillRect(part, background);

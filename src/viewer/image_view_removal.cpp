@@ -5,9 +5,11 @@
 #include "frame/pixmere_doc.h"
 #include "list/confirm_dialog.h"
 #include "list/file_operations.h"
+#include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
 #include "resources/string_table.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_store.h"
 #include "viewer/image_view.h"
 #include "viewer/navigation_scope.h"
 
@@ -16,10 +18,13 @@
 
 namespace pixmere {
 
-void CImageView::DeleteShown() {
+void CImageView::DeleteShown(bool permanently) {
   SyncCurrentPosition();
   const std::string path = currentPath_;
-  if (!Confirm(this, settings_, settings::kAskBeforeDelete, kStrConfirmDelete, kStrAskDeleteThis)) return;
+  if (permanently
+          ? !ConfirmPermanentDelete(this, 1)
+          : !Confirm(this, settings_, settings::kAskBeforeDelete, kStrConfirmDelete, kStrAskDeleteThis))
+    return;
   if (ended_) return;
   // Found again after the question: the list may have changed while it was open. A picture no
   // longer found takes no other item out of the list.
@@ -29,10 +34,16 @@ void CImageView::DeleteShown() {
     ShowErrorMessage(kStrOutOfSync);
     return;
   }
-  const int next = PositionAfterRemoval(list_, old);
-  list_.RemoveItem(old);
-  catalogue().DeleteEntryFile(entry);
-  ShowAfterRemoval(old, next);
+  const bool toTrash = !permanently && settings_.Get(settings::kUseTrash) != 0;
+  // A picture the Trash refused, and the user kept, stays shown.
+  if (DeletePictureFiles(this, catalogue(), {entry}, toTrash).empty() || ended_) return;
+  // Found again: a question about the Trash may have been open meanwhile.
+  const int at = PositionOfEntry(list_, entry);
+  if (at < 0) return;
+  const int next = PositionAfterRemoval(list_, at);
+  list_.RemoveItem(at);
+  ShowAfterRemoval(at, next);
+  ReportTrashed(1, toTrash);
 }
 
 void CImageView::MoveShown(bool browse) {

@@ -46,6 +46,8 @@ QImage WrapPicture(const Picture& picture) {
   switch (picture.bitsPerPixel()) {
     case 24:
       return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_BGR888);
+    case 32:  // blue, green, red, alpha in memory: ARGB words on a little-endian machine
+      return QImage(bits, picture.width(), picture.height(), stride, QImage::Format_ARGB32);
     case 8: {
       QImage image(bits, picture.width(), picture.height(), stride, QImage::Format_Indexed8);
       image.setColorTable(ColourTableOf(picture, 256));
@@ -78,10 +80,11 @@ void PicturePainter::SetPicture(const Picture* picture) {
 }
 
 QRect PicturePainter::Draw(QPainter& painter, QPoint origin, PixelSize scaled, bool halftone,
-                           const QRect& exposed) {
+                           const QRect& exposed, const QColor& background) {
   if (image_.isNull() || scaled.width <= 0 || scaled.height <= 0) return {};
   const QRect visible = VisiblePart(origin, scaled, exposed);
   if (visible.isEmpty()) return {};
+  if (image_.hasAlphaChannel()) painter.fillRect(visible, background);
 
   // Sizes are the window's (logical) pixels; on a screen of ratio 2 each is two device pixels
   // across, and a picture pixel goes on a device pixel.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -28,7 +29,9 @@ class PicturePainter {
 
   // Draws the picture scaled to `scaled` with its top-left corner at origin, within exposed.
   // Returns the part of exposed it covered (empty when none), for the caller's background.
-  QRect Draw(QPainter& painter, QPoint origin, PixelSize scaled, bool halftone, const QRect& exposed);
+  // A picture with transparency is composed over background.
+  QRect Draw(QPainter& painter, QPoint origin, PixelSize scaled, bool halftone, const QRect& exposed,
+             const QColor& background = Qt::white);
 
  private:
   QImage image_;

@@ -7,10 +7,12 @@
 #include "frame/frame_placement.h"
 #include "frame/main_frame.h"
 #include "pictures/picture.h"
+#include "viewer/animation_player.h"
 
 namespace pixmere {
 
-CPictureWnd::CPictureWnd(const Picture& picture, double zoom, const std::string& subject)
+CPictureWnd::CPictureWnd(const Picture& picture, double zoom, const std::string& subject,
+                         const std::string& animatedPath)
     : QWidget(nullptr), picture_(std::make_unique<Picture>()), zoom_(zoom) {
   setObjectName(QStringLiteral("PictureWindow"));
   setWindowTitle(QString::fromUtf8(subject));
@@ -21,9 +23,19 @@ CPictureWnd::CPictureWnd(const Picture& picture, double zoom, const std::string&
   picture_->CopyFrom(picture);
   picture_->setHalftone(picture.halftone());
   painter_.SetPicture(picture_.get());
+  if (!animatedPath.empty()) {
+    // On the window's white, as the rest of it.
+    player_ = AnimationPlayer::Start(animatedPath, ColourEntry{255, 255, 255, 0}, [this] {
+      painter_.SetPicture(&player_->canvas());
+      update();
+    });
+    if (player_) painter_.SetPicture(&player_->canvas());
+  }
 }
 
-CPictureWnd::~CPictureWnd() = default;
+CPictureWnd::~CPictureWnd() {
+  painter_.SetPicture(nullptr);
+}
 
 void CPictureWnd::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
@@ -40,6 +52,7 @@ void CPictureWnd::paintEvent(QPaintEvent* event) {
 
 void CPictureWnd::closeEvent(QCloseEvent* event) {
   painter_.SetPicture(nullptr);
+  player_.reset();
   picture_.reset();
   event->accept();
 }
@@ -54,13 +67,13 @@ PictureWindows::~PictureWindows() {
 }
 
 CPictureWnd* PictureWindows::Spawn(const Picture& picture, double zoom, const std::string& subject,
-                                   const WorkArea& area) {
+                                   const WorkArea& area, const std::string& animatedPath) {
   const QWidget* frame = qobject_cast<const QWidget*>(parent());
   const qreal ratio = frame ? frame->devicePixelRatioF() : qApp->devicePixelRatio();
   const auto scaled = ScaledSize(picture.width(), picture.height(), zoom / ratio);
   if (!scaled) return nullptr;
   const PixelSize size = PictureWindowSize(*scaled, area);
-  auto window = std::make_unique<CPictureWnd>(picture, zoom, subject);
+  auto window = std::make_unique<CPictureWnd>(picture, zoom, subject, animatedPath);
   window->move(area.left + 10, area.top + 10);
   // The size is the outer one, frame and title bar included, as the placement of the main window.
   OuterSize::Of(*window).Set(QSize(size.width, size.height));

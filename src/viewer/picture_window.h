@@ -11,6 +11,7 @@
 
 namespace pixmere {
 
+class AnimationPlayer;
 class CMainFrame;
 class Picture;
 
@@ -22,12 +23,16 @@ class CPictureWnd : public QWidget {
   Q_OBJECT
 
  public:
-  CPictureWnd(const Picture& picture, double zoom, const std::string& subject);
+  // animatedPath: the file the picture is the first frame of, played in the window; empty for a
+  // still picture.
+  CPictureWnd(const Picture& picture, double zoom, const std::string& subject,
+              const std::string& animatedPath = {});
   ~CPictureWnd() override;
 
   // null once the window was closed.
   const Picture* picture() const { return picture_.get(); }
   double zoom() const { return zoom_; }
+  const AnimationPlayer* animation() const { return player_.get(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,6 +40,7 @@ class CPictureWnd : public QWidget {
 
  private:
   std::unique_ptr<Picture> picture_;
+  std::unique_ptr<AnimationPlayer> player_;
   double zoom_;
   PicturePainter painter_;
 };
@@ -51,7 +57,8 @@ class PictureWindows : public QObject {
 
   // A new window at (10, 10) of the work area, sized for the scaled picture (+ 8 by + 27, at most
   // the work area less 20), shown.
-  CPictureWnd* Spawn(const Picture& picture, double zoom, const std::string& subject, const WorkArea& area);
+  CPictureWnd* Spawn(const Picture& picture, double zoom, const std::string& subject, const WorkArea& area,
+                     const std::string& animatedPath = {});
   const std::vector<std::unique_ptr<CPictureWnd>>& windows() const { return windows_; }
   void CloseAll();
 

@@ -2,6 +2,8 @@
 # screen and clock, the picture windows, and image mode's installation in the frame.
 if(PIXMERE_BUILD_UI)
   target_sources(pixmere_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/animation_player.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/animation_player.h
     ${CMAKE_CURRENT_LIST_DIR}/full_screen.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_mode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_view.cpp

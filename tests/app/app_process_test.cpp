@@ -200,6 +200,48 @@ class AppProcessTest : public QObject {
     QVERIFY(EndWith(*running, SIGTERM));
   }
 
+  // Started by a Wayland launcher, a second start passes the token it was given to the running
+  // copy, which comes forward as far as the window system allows (under weston, where every Qt
+  // warning is fatal, without a word).
+  void aSecondStartPassesItsActivationTokenOn() {
+    ProgramHome home;
+    auto first = home.Start();
+    QVERIFY(WaitForLine(*first, "ready"));
+    QProcessEnvironment launched = home.Environment();
+    launched.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("launcher/pixmere-1_TIME42"));
+    auto second = home.Start({}, QStringLiteral("pixmere"), &launched);
+    QVERIFY(second->waitForFinished(kTimeoutMs));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(WaitForLine(*first, "raise"));
+    QVERIFY(EndWith(*first, SIGTERM));
+  }
+
+  // The saved placement comes back, and goes back as it came when the user did not move or size
+  // the window; where the compositor places windows (Wayland) the saved position is kept for
+  // the next session that can place them, instead of what the window can learn of itself.
+  void anUnchangedPlacementIsSavedAsItCame() {
+    ProgramHome home;
+    {
+      auto hive = RegistryHive::Open(home.HivePath().toStdString(), nullptr);
+      QVERIFY(hive);
+      SettingsStore settings(hive.get());
+      settings.Set(settings::kHorizontalPosition, 120);
+      settings.Set(settings::kVerticalPosition, 90);
+      settings.Set(settings::kWidth, 640);
+      settings.Set(settings::kHeight, 480);
+    }
+    auto program = home.Start();
+    QVERIFY(WaitForLine(*program, "ready"));
+    QVERIFY(EndWith(*program, SIGTERM));
+    auto hive = RegistryHive::Open(home.HivePath().toStdString(), nullptr);
+    QVERIFY(hive);
+    SettingsStore settings(hive.get());
+    QCOMPARE(settings.Get(settings::kHorizontalPosition), 120);
+    QCOMPARE(settings.Get(settings::kVerticalPosition), 90);
+    QCOMPARE(settings.Get(settings::kWidth), 640);
+    QCOMPARE(settings.Get(settings::kHeight), 480);
+  }
+
   void aCopyThatCrashedDoesNotBlockTheNext() {
     ProgramHome home;
     auto crashed = home.Start();

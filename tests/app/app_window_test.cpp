@@ -120,29 +120,41 @@ class AppWindowTest : public QObject {
   void linesBecomeRequests_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<int>("raises");
-    QTest::addColumn<int>("command");  // -1: none
-    QTest::newRow("raise") << QByteArray("raise") << 1 << -1;
-    QTest::newRow("command") << QByteArray("1001") << 0 << 1001;
-    QTest::newRow("leading zeros") << QByteArray("01004") << 0 << 1004;
-    QTest::newRow("raise in capitals") << QByteArray("RAISE") << 0 << -1;
-    QTest::newRow("trailing blank") << QByteArray("1001 ") << 0 << -1;
-    QTest::newRow("sign") << QByteArray("-1001") << 0 << -1;
-    QTest::newRow("empty") << QByteArray() << 0 << -1;
-    QTest::newRow("too long for a number") << QByteArray("12345678901") << 0 << -1;
-    QTest::newRow("carriage return") << QByteArray("1002\r") << 0 << -1;
+    QTest::addColumn<int>("command");    // -1: none
+    QTest::addColumn<QString>("token");  // offered for the next activation; empty: none
+    QTest::newRow("raise") << QByteArray("raise") << 1 << -1 << QString();
+    QTest::newRow("activation token") << QByteArray("activate gnome-shell/pixmere/2-13_TIME123") << 0 << -1
+                                      << QStringLiteral("gnome-shell/pixmere/2-13_TIME123");
+    QTest::newRow("activation without token") << QByteArray("activate ") << 0 << -1 << QString();
+    QTest::newRow("activation token with a space") << QByteArray("activate a b") << 0 << -1 << QString();
+    QTest::newRow("activation token too long")
+        << QByteArray("activate ") + QByteArray(201, 'x') << 0 << -1 << QString();
+    QTest::newRow("activate alone") << QByteArray("activate") << 0 << -1 << QString();
+    QTest::newRow("command") << QByteArray("1001") << 0 << 1001 << QString();
+    QTest::newRow("leading zeros") << QByteArray("01004") << 0 << 1004 << QString();
+    QTest::newRow("raise in capitals") << QByteArray("RAISE") << 0 << -1 << QString();
+    QTest::newRow("trailing blank") << QByteArray("1001 ") << 0 << -1 << QString();
+    QTest::newRow("sign") << QByteArray("-1001") << 0 << -1 << QString();
+    QTest::newRow("empty") << QByteArray() << 0 << -1 << QString();
+    QTest::newRow("too long for a number") << QByteArray("12345678901") << 0 << -1 << QString();
+    QTest::newRow("carriage return") << QByteArray("1002\r") << 0 << -1 << QString();
   }
 
   void linesBecomeRequests() {
     QFETCH(QByteArray, line);
     QFETCH(int, raises);
     QFETCH(int, command);
+    QFETCH(QString, token);
     LinkListener listener;
     QSignalSpy raised(&listener, &LinkListener::raiseRequested);
     QSignalSpy commands(&listener, &LinkListener::commandReceived);
+    QSignalSpy tokens(&listener, &LinkListener::activationTokenOffered);
     listener.HandleLine(line);
     QCOMPARE(raised.count(), raises);
     QCOMPARE(commands.count(), command < 0 ? 0 : 1);
     if (command >= 0) QCOMPARE(commands.front().front().toInt(), command);
+    QCOMPARE(tokens.count(), token.isEmpty() ? 0 : 1);
+    if (!token.isEmpty()) QCOMPARE(tokens.front().front().toString(), token);
   }
 
   void theListenerTakesLinesInOrderOverItsSocket() {

@@ -74,8 +74,12 @@ class LinkHome : public ProgramHome {
     if (err) *err = process->readAllStandardError();
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
   }
+  // pixmere-link's exit status; what it said on a failure goes to the test's output.
   int Link(const char* line) const {
-    return Run(QStringLiteral("pixmere-link"), {QString::fromLatin1(line)});
+    QByteArray err;
+    const int status = Run(QStringLiteral("pixmere-link"), {QString::fromLatin1(line)}, &err);
+    if (status != 0) qWarning("pixmere-link %s: exit %d: %s", line, status, err.constData());
+    return status;
   }
 
   const std::string& downloads() const { return downloads_; }
@@ -196,7 +200,7 @@ class LinkProcessTest : public QObject {
       if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
       if (line.rfind("MimeType=", 0) == 0) mime = line.substr(9);
     }
-    QCOMPARE(mime, std::string("image/jpeg;image/gif;image/bmp;"));
+    QCOMPARE(mime, std::string("image/jpeg;image/gif;image/bmp;image/png;image/webp;image/avif;image/jxl;"));
     QStringList command = QString::fromStdString(exec).split(u' ');
     QCOMPARE(command.takeFirst(), QStringLiteral("pixmere"));
     const QString start = home.Path("home") + QStringLiteral("/start");

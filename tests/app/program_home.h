@@ -44,7 +44,9 @@ class ProgramHome {
     env.insert(QStringLiteral("XDG_STATE_HOME"), Path("state"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("runtime"));
     env.insert(QStringLiteral("TMPDIR"), Path("tmp"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Offscreen unless a run under a real window system asks for its own (tests/app/under_weston.sh).
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               qEnvironmentVariable("PIXMERE_TEST_PLATFORM", QStringLiteral("offscreen")));
     env.insert(QStringLiteral("PIXMERE_REPORT_READY"), QStringLiteral("1"));
     return env;
   }

@@ -16,6 +16,11 @@
 namespace pixmere {
 namespace {
 
+// The indices of a range, to compare with a list.
+inline std::vector<int> Indices(EntryRange range) {
+  return std::vector<int>(range.begin(), range.end());
+}
+
 using testing::Exists;
 using testing::HeldLock;
 using testing::ReadFile;
@@ -57,8 +62,9 @@ TEST_F(AddFileTest, AnAnnouncementOfAScannedPictureFillsInItsRecord) {
   ASSERT_TRUE(catalogue.entry(scanned).isScanned);
   catalogue.SetDirty(false);
 
-  const std::string lines = pics / "SCANNED.JPG,A subject,alt.pics,999,123456,0\r\n" + pics /
-                            "named.jpg,New subject,alt.new,1,60,0\r\n" + pics / "bare.jpg,Bare,alt.bare,1,70,0\r\n";
+  const std::string lines = pics / "SCANNED.JPG,A subject,alt.pics,999,123456,0\r\n" +
+                            pics / "named.jpg,New subject,alt.new,1,60,0\r\n" +
+                            pics / "bare.jpg,Bare,alt.bare,1,70,0\r\n";
   WriteFile(catalogue.addFilePath(), lines);
   const AddFileResult result = ReadAddFile(catalogue);
   EXPECT_TRUE(result.newEntries.empty());
@@ -90,7 +96,7 @@ TEST_F(AddFileTest, TheLinesStayUntilTheSaveThatHoldsThem) {
   WriteFile(catalogue.addFilePath(), lines);
   const AddFileResult result = ReadAddFile(catalogue);
   EXPECT_EQ(result.status, kAddFileTaken);
-  EXPECT_EQ(result.newEntries, (std::vector<int>{1, 2, 3}));  // a blank line names no picture
+  EXPECT_EQ(Indices(result.newEntries), (std::vector<int>{1, 2, 3}));  // a blank line names no picture
   EXPECT_EQ(result.attempts, 1);
   EXPECT_EQ(waits, 0);
   EXPECT_TRUE(catalogue.dirty());
@@ -109,10 +115,10 @@ TEST_F(AddFileTest, TheLinesStayUntilTheSaveThatHoldsThem) {
 // between does not come back; what the newsreader appended during a save stays for the next.
 TEST_F(AddFileTest, EachLineIsTakenOnceAndAppendsDuringASaveStay) {
   Announce(catalogue.addFilePath(), "/dl/a.jpg,first,g,1,2,0");
-  EXPECT_EQ(ReadAddFile(catalogue).newEntries, std::vector<int>{0});
+  EXPECT_EQ(Indices(ReadAddFile(catalogue).newEntries), std::vector<int>{0});
   Announce(catalogue.addFilePath(), "/dl/b.jpg,second,g,1,2,0");
   catalogue.DeleteEntryFile(0);
-  EXPECT_EQ(ReadAddFile(catalogue).newEntries, std::vector<int>{1});
+  EXPECT_EQ(Indices(ReadAddFile(catalogue).newEntries), std::vector<int>{1});
   Announce(catalogue.addFilePath(), "/dl/c.jpg,third,g,1,2,0");  // after the last read
 
   ASSERT_EQ(catalogue.SaveCatalogue(), 0);
@@ -121,7 +127,7 @@ TEST_F(AddFileTest, EachLineIsTakenOnceAndAppendsDuringASaveStay) {
 
   catalogue.LoadCatalogue();
   const AddFileResult next = ReadAddFile(catalogue);
-  ASSERT_EQ(next.newEntries, std::vector<int>{1});
+  ASSERT_EQ(Indices(next.newEntries), std::vector<int>{1});
   EXPECT_EQ(catalogue.entry(1).subject, "third");
   ASSERT_EQ(catalogue.SaveCatalogue(), 0);
   EXPECT_EQ(ReadFile(catalogue.addFilePath()), "");
@@ -146,7 +152,7 @@ TEST_F(AddFileTest, NothingIsCutWithoutASaveOrWhileTheNewsreaderHoldsTheFile) {
     EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/a.jpg\r\n");
   }
   Announce(catalogue.addFilePath(), "/dl/b.jpg");
-  EXPECT_EQ(ReadAddFile(catalogue).newEntries, std::vector<int>{1});
+  EXPECT_EQ(Indices(ReadAddFile(catalogue).newEntries), std::vector<int>{1});
   EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/b.jpg\r\n");
 }
 
@@ -161,7 +167,7 @@ TEST_F(AddFileTest, AFileRewrittenBySomeoneElseIsReadAgainAndNotCut) {
   }
   WriteFile(catalogue.addFilePath(), "/dl/long-name-1.jpg\r\n/dl/long-name-2.jpg\r\n");
   const AddFileResult result = ReadAddFile(catalogue);
-  EXPECT_EQ(result.newEntries, (std::vector<int>{1, 2}));
+  EXPECT_EQ(Indices(result.newEntries), (std::vector<int>{1, 2}));
   EXPECT_EQ(ReadFile(catalogue.addFilePath()), "/dl/long-name-1.jpg\r\n/dl/long-name-2.jpg\r\n");
 
   WriteFile(catalogue.addFilePath(), "/dl/other-3.jpg\r\n/dl/other-4.jpg\r\n/dl/other-5.jpg\r\n");
@@ -231,7 +237,7 @@ TEST_F(AddFileReleasedTest, SucceedsOnceTheNewsreaderLetsGo) {
   const AddFileResult result = ReadAddFile(catalogue);
   EXPECT_EQ(result.status, kAddFileTaken);
   EXPECT_EQ(result.attempts, 4);
-  EXPECT_EQ(result.newEntries, (std::vector<int>{0, 1}));
+  EXPECT_EQ(Indices(result.newEntries), (std::vector<int>{0, 1}));
 }
 
 // The newsreader takes the file away during the second wait: nothing is left to take, which is

@@ -13,3 +13,7 @@ target_compile_definitions(catalogue_tool_test PRIVATE PIXMERE_CATALOGUE_TOOL="$
 # readdir(3) replaced by one that fails part way: a program of its own.
 pixmere_add_core_test(catalogue_readdir_error_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/readdir_error_test.cpp
   LIBS ${CMAKE_DL_LIBS})
+
+# pread(2) that fails part way and fsync(2) that is recorded: a program of its own.
+pixmere_add_core_test(catalogue_disk_faults_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_faults_test.cpp
+  LIBS ${CMAKE_DL_LIBS})

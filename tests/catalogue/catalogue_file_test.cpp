@@ -348,9 +348,9 @@ TEST(CatalogueFile, APathHoldingALineEndIsNeverWritten) {
   }
   c.SetDirty();
   ASSERT_EQ(c.SaveCatalogue(), 0);
-  EXPECT_EQ(ReadFile(home / "images.txt"), pics / "plain.jpg" + ",,,1," +
-                                               std::to_string(c.entry(c.FindByPath(pics / "plain.jpg")).decodeTime) +
-                                               ",1\r\n");
+  EXPECT_EQ(ReadFile(home / "images.txt"),
+            pics / "plain.jpg" + ",,,1," +
+                std::to_string(c.entry(c.FindByPath(pics / "plain.jpg")).decodeTime) + ",1\r\n");
   // While the program runs the files are still there, as scanned entries.
   c.Refresh();
   EXPECT_EQ(c.count(), 4);
@@ -493,6 +493,31 @@ TEST(CatalogueFile, ASaveKeepsWhatAnotherProgramSavedSinceTheLoad) {
   EXPECT_EQ(first.FindByPath("/dl/third.jpg"), third);
   EXPECT_EQ(ReadFile(home / "images.txt").substr(ReadFile(home / "images.txt").rfind("/dl/")),
             "/dl/third.jpg,,,0,0,0\r\n");
+}
+
+// A save that must not renumber the entries (one made in the background, under the list's items)
+// refuses when the file must be read again first, and leaves both the file and the indices.
+TEST(CatalogueFile, ASaveThatMayNotRenumberLeavesAReplacedFileToALaterSave) {
+  TempDir home;
+  WriteFile(home / "images.txt", "/dl/a.jpg,s,g,1,2,0\r\n");
+  Catalogue c(home.dir());
+  c.LoadCatalogue();
+  const int b = c.AddRecordLine("/dl/b.jpg,t,g,3,4,0");
+  ASSERT_EQ(c.SaveCatalogue(false), 0);  // the file it read: no reason to read it again
+  EXPECT_EQ(ReadFile(home / "images.txt"), "/dl/a.jpg,s,g,1,2,0\r\n/dl/b.jpg,t,g,3,4,0\r\n");
+
+  // Another program replaced the file meanwhile.
+  const std::string other = "/dl/other.jpg,o,g,5,6,0\r\n/dl/a.jpg,s,g,1,2,0\r\n/dl/b.jpg,t,g,3,4,0\r\n";
+  WriteFile(home / "other.txt", other);
+  ASSERT_EQ(::rename((home / "other.txt").c_str(), (home / "images.txt").c_str()), 0);
+  const int c2 = c.AddRecordLine("/dl/c.jpg,u,g,7,8,0");
+  EXPECT_EQ(c.SaveCatalogue(false), 1);
+  EXPECT_EQ(ReadFile(home / "images.txt"), other);
+  EXPECT_EQ(c.FindByPath("/dl/b.jpg"), b);
+  EXPECT_EQ(c.FindByPath("/dl/c.jpg"), c2);
+  // A save that may renumber lays the entries over the file.
+  ASSERT_EQ(c.SaveCatalogue(), 0);
+  EXPECT_EQ(ReadFile(home / "images.txt"), other + "/dl/c.jpg,u,g,7,8,0\r\n");
 }
 
 // After a partial load a picture the scan found was moved: its record, read again at the save,

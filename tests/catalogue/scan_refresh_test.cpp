@@ -24,6 +24,11 @@
 namespace pixmere {
 namespace {
 
+// The indices of a range, to compare with a list.
+inline std::vector<int> Indices(EntryRange range) {
+  return std::vector<int>(range.begin(), range.end());
+}
+
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -209,7 +214,7 @@ TEST_F(ScanTest, RefreshSavesThenLoadsTakesAddFileSeedsAndScans) {
   EXPECT_TRUE(report.reloaded);
   EXPECT_EQ(report.loadedLines, 2);
   EXPECT_EQ(report.addFileStatus, kAddFileTaken);
-  EXPECT_EQ(report.addedFromAddFile, (std::vector<int>{2, 3}));
+  EXPECT_EQ(Indices(report.addedFromAddFile), (std::vector<int>{2, 3}));
   EXPECT_EQ(report.scanned, 0);  // the dropped file was saved, so it is known
   EXPECT_TRUE(catalogue.seeded());
   EXPECT_TRUE(catalogue.dirty());  // the add.txt records still have to be written

@@ -103,7 +103,7 @@ TEST_F(OptionsSettings, FreshSystemShowsTheDefaults) {
   EXPECT_EQ(s.frameSeconds, 5);
 }
 
-TEST_F(OptionsSettings, GeneralWritesAllElevenWithAutoDisplayNegated) {
+TEST_F(OptionsSettings, GeneralWritesAllTwelveWithAutoDisplayNegated) {
   GeneralOptions g = LoadGeneralOptions(*store_);
   g.autoDisplay = 0;
   g.thumbWidth = 80;
@@ -112,7 +112,7 @@ TEST_F(OptionsSettings, GeneralWritesAllElevenWithAutoDisplayNegated) {
        {&settings::kExternalViewer, &settings::kFullPath, &settings::kThumbWidth, &settings::kThumbHeight,
         &settings::kAskBeforeDelete, &settings::kAskBeforeMove, &settings::kHalftone,
         &settings::kNoAutoDisplay, &settings::kSaveThumbnails, &settings::kApplyOrientation,
-        &settings::kFitLargePictures})
+        &settings::kUseTrash, &settings::kFitLargePictures})
     EXPECT_TRUE(Stored(*key)) << key->name;
   EXPECT_EQ(store_->Get(settings::kNoAutoDisplay), 1);
   EXPECT_EQ(store_->Get(settings::kThumbWidth), 80);

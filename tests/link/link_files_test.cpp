@@ -46,6 +46,31 @@ TEST(LinkFiles, ReadOneLineFileGivesTheFirstLineOrNothing) {
   EXPECT_EQ(ReadOneLineFile("progress.txt"), "77");
 }
 
+// A one-line file of one huge line (a newsreader gone wrong, or a file planted there) is read no
+// further than the limit, and its line is cut there; a line within the limit stays whole.
+TEST(LinkFiles, AOneLineFileIsReadNoFurtherThanItsLimit) {
+  const std::string dir = ProgramDirectory();
+  const std::string huge(size_t{8} << 20, '7');
+  for (const char* name : {"counts.txt", "progress.txt", "view.txt"}) {
+    WriteFile(dir + name, huge + "\r\nsecond\r\n");
+    const std::string line = ReadOneLineFile(name);
+    EXPECT_EQ(line.size(), kOneLineFileLimit) << name;
+    EXPECT_EQ(line.find_first_not_of('7'), std::string::npos) << name;
+  }
+  ViewRequest request = TakeViewRequest(dir + "view.txt");
+  EXPECT_EQ(request.status, ViewRequest::kTaken);
+  EXPECT_EQ(request.path.size(), kOneLineFileLimit);
+  EXPECT_FALSE(Exists(dir + "view.txt"));
+
+  const std::string longest(kOneLineFileLimit - 2, 'a');
+  WriteFile(dir + "view.txt", longest + "\r\n");
+  request = TakeViewRequest(dir + "view.txt");
+  EXPECT_EQ(request.status, ViewRequest::kTaken);
+  EXPECT_EQ(request.path, longest);
+  WriteFile(dir + "counts.txt", longest + "\r");
+  EXPECT_EQ(ReadOneLineFile("counts.txt"), longest + "\r") << "a lone CR stays in the line";
+}
+
 // The newsreader's request file as a FIFO (or anything but a file) would block the browser's
 // reading for ever: it gives nothing, at once.
 TEST(LinkFiles, WhatIsNoRegularFileGivesNothingAtOnce) {

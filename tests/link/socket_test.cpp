@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/activation_token.h"
 #include "link/link_socket_path.h"
 
 namespace pixmere {
@@ -469,6 +470,30 @@ int RunLink(const std::string& arguments, std::string* output = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+TEST(ActivationToken, GoesAheadOfTheRequestOnlyWhenItFitsOnALine) {
+  struct Case {
+    const char* token;
+    const char* sent;
+  } cases[] = {
+      {nullptr, "raise"},
+      {"", "raise"},
+      {"kwin-42_xyz", "activate kwin-42_xyz\nraise"},
+      {"with space", "raise"},
+      {"line\nbreak", "raise"},
+      {"caf\xc3\xa9", "raise"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token ? c.token : "(unset)");
+    EXPECT_EQ(WithActivationToken("raise", c.token), c.sent);
+  }
+  const std::string longest(kMaxActivationTokenLength, 't');
+  EXPECT_EQ(WithActivationToken("open", longest.c_str()), "activate " + longest + "\nopen");
+  EXPECT_EQ(WithActivationToken("open", (longest + "t").c_str()), "open");
+  EXPECT_EQ(OfferedActivationToken("activate " + longest), longest);
+  EXPECT_EQ(OfferedActivationToken("activate"), "");
+  EXPECT_EQ(OfferedActivationToken("raise"), "");
+}
+
 TEST_F(SingleInstanceTest, PixmereLinkSendsCommandsAndSaysWhenNobodyListens) {
   if (::access((std::string(PIXMERE_BINARY_DIR) + "/pixmere-link").c_str(), X_OK) != 0)
     GTEST_SKIP() << "pixmere-link is not built";
@@ -483,6 +508,15 @@ TEST_F(SingleInstanceTest, PixmereLinkSendsCommandsAndSaysWhenNobodyListens) {
   EXPECT_EQ(ReceiveOne(browser.listeningSocket()), "raise\n");
 
   for (const char* bad : {"", "10x1", "'1001 1002'", "-5", "shutdown"}) EXPECT_EQ(RunLink(bad), 2) << bad;
+
+  // Started by a Wayland launcher: the token it was given goes ahead of raise, and of nothing else.
+  {
+    ScopedVariable token("XDG_ACTIVATION_TOKEN", "launcher-token-7");
+    EXPECT_EQ(RunLink("raise"), 0);
+    EXPECT_EQ(ReceiveOne(browser.listeningSocket()), "activate launcher-token-7\nraise\n");
+    EXPECT_EQ(RunLink("1002"), 0);
+    EXPECT_EQ(ReceiveOne(browser.listeningSocket()), "1002\n");
+  }
 
   std::string where;
   EXPECT_EQ(RunLink("--where", &where), 0);

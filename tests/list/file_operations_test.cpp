@@ -409,6 +409,27 @@ class FileOperationsTest : public QObject {
       QVERIFY2(name.find("\357\277\275") == std::string::npos, "a replacement character was written");
   }
 
+  void thePropertiesDialogKeepsTheBytesOfANameThatIsNotUtf8() {
+    ListHome home;
+    const std::string bad = home.Picture("bad\351name.jpg");
+    home.Start();
+    ModalAnswers answers;
+    answers.Then([](QWidget* window) {
+      // A letter typed before the extension, the rest of the path left as it was.
+      QLineEdit* path = qobject_cast<CImagePropertiesDlg*>(window)->pathEdit();
+      path->deselect();
+      path->setCursorPosition(static_cast<int>(path->text().size()) - 4);
+      QTest::keyClick(path, Qt::Key_X);
+      qobject_cast<CImagePropertiesDlg*>(window)->accept();
+    });
+    home.Run(cmd::kProperties);
+    QVERIFY(answers.done());
+    QVERIFY(!Exists(bad));
+    QVERIFY(Exists(home / "bad\351namex.jpg"));
+    for (const std::string& name : testing::NamesIn(home.dir()))
+      QVERIFY2(name.find("\357\277\275") == std::string::npos, "a replacement character was written");
+  }
+
   void aSlowSecondClickEditsTheName() {
     ListHome home;
     home.Picture("pic.jpg");

@@ -24,6 +24,7 @@ std::array<int, 3> RgbAt(const Picture& picture, int x, int y) {
   const uint8_t* row = picture.row(y);
   const int bits = picture.bitsPerPixel();
   if (bits == 24) return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+  if (bits == 32) return {row[4 * x + 2], row[4 * x + 1], row[4 * x]};  // alpha aside
   const int bit = x * bits;
   const size_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
   const auto& table = picture.colourTable();

@@ -15,6 +15,9 @@ using test::DecodeJpegToRgb;
 using test::EncodeJpeg;
 using test::JpegFixture;
 using test::PictureRgb;
+using test::FlatEightByEight;
+using test::PaddedWithComment;
+using test::WithFrameSize;
 
 JpegFixture Gradient(int width, int height) {
   JpegFixture fixture;
@@ -155,21 +158,6 @@ TEST(JpegDecoder, ProgressiveFilesLoadUpToAScanLimit) {
   EXPECT_TRUE(picture.isEmpty());
 }
 
-// Overwrites the width and height of the first frame header (baseline or progressive).
-std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> jpeg, int width, int height) {
-  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
-      jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
-      jpeg[i + 6] = static_cast<uint8_t>(height);
-      jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
-      jpeg[i + 8] = static_cast<uint8_t>(width);
-      return jpeg;
-    }
-  }
-  ADD_FAILURE() << "no frame header";
-  return jpeg;
-}
-
 // Damaged or hostile files fail and leave the picture empty, never crash or allocate on trust.
 TEST(JpegDecoder, DamagedFilesFailCleanly) {
   const std::vector<uint8_t> good = EncodeJpeg(Gradient(32, 32));
@@ -195,34 +183,6 @@ TEST(JpegDecoder, DamagedFilesFailCleanly) {
     EXPECT_FALSE(DecodeJpeg(c.bytes.data(), c.bytes.size(), picture)) << c.name;
     EXPECT_TRUE(picture.isEmpty()) << c.name;
   }
-}
-
-// An 8 x 8 flat picture, whose frame header is then made to claim more.
-std::vector<uint8_t> FlatEightByEight(int components, JpegFixture::Progression progression) {
-  JpegFixture fixture;
-  fixture.width = 8;
-  fixture.height = 8;
-  fixture.components = components;
-  fixture.samples.assign(static_cast<size_t>(64 * components), 128);
-  fixture.progression = progression;
-  return EncodeJpeg(fixture);
-}
-
-// The same file with a comment segment of about n bytes after its start of image: a file that
-// size, whose picture data is as short as before.
-std::vector<uint8_t> PaddedWithComment(const std::vector<uint8_t>& jpeg, size_t n) {
-  std::vector<uint8_t> padded = {0xFF, 0xD8};
-  while (n > 0) {
-    const size_t length = std::min<size_t>(n, 65533);
-    padded.push_back(0xFF);
-    padded.push_back(0xFE);
-    padded.push_back(static_cast<uint8_t>((length + 2) >> 8));
-    padded.push_back(static_cast<uint8_t>(length + 2));
-    padded.resize(padded.size() + length, ' ');
-    n -= length;
-  }
-  padded.insert(padded.end(), jpeg.begin() + 2, jpeg.end());
-  return padded;
 }
 
 // A few hundred bytes claiming 16384 x 16384 pixels used to take 800 MB (baseline) or 1.6 GB

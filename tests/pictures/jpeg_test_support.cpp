@@ -107,6 +107,54 @@ std::vector<uint8_t> PictureRgb(const Picture& picture) {
   return rgb;
 }
 
+// Overwrites the width and height of the first frame header (baseline or progressive).
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> jpeg, int width, int height) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<uint8_t>(height);
+      jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<uint8_t>(width);
+      return jpeg;
+    }
+  }
+  throw std::invalid_argument("no frame header");
+}
+
+// An 8 x 8 flat picture, whose frame header is then made to claim more.
+std::vector<uint8_t> FlatEightByEight(int components, JpegFixture::Progression progression) {
+  JpegFixture fixture;
+  fixture.width = 8;
+  fixture.height = 8;
+  fixture.components = components;
+  fixture.samples.assign(static_cast<size_t>(64 * components), 128);
+  fixture.progression = progression;
+  return EncodeJpeg(fixture);
+}
+
+// The same file with a comment segment of about n bytes after its start of image: a file that
+// size, whose picture data is as short as before.
+std::vector<uint8_t> PaddedWithComment(const std::vector<uint8_t>& jpeg, size_t n) {
+  std::vector<uint8_t> padded = {0xFF, 0xD8};
+  while (n > 0) {
+    const size_t length = std::min<size_t>(n, 65533);
+    padded.push_back(0xFF);
+    padded.push_back(0xFE);
+    padded.push_back(static_cast<uint8_t>((length + 2) >> 8));
+    padded.push_back(static_cast<uint8_t>(length + 2));
+    padded.resize(padded.size() + length, ' ');
+    n -= length;
+  }
+  padded.insert(padded.end(), jpeg.begin() + 2, jpeg.end());
+  return padded;
+}
+
+std::vector<uint8_t> JpegBomb(bool progressive) {
+  return WithFrameSize(
+      FlatEightByEight(3, progressive ? JpegFixture::Progression::Simple : JpegFixture::Progression::None),
+      16384, 16384);
+}
+
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -36,6 +36,16 @@ std::vector<uint8_t> GradientRgb(int width, int height);
 // The picture's 24-bit rows as RGB (3 bytes a pixel, no padding).
 std::vector<uint8_t> PictureRgb(const Picture& picture);
 
+// The first frame header (baseline or progressive) made to claim width x height.
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> jpeg, int width, int height);
+// An 8 x 8 flat picture of 1 or 3 components, whose frame header can then be made to claim more.
+std::vector<uint8_t> FlatEightByEight(int components, JpegFixture::Progression progression);
+// The same file with comment segments of about n bytes in all after its start of image: a file
+// that size, whose picture data is as short as before.
+std::vector<uint8_t> PaddedWithComment(const std::vector<uint8_t>& jpeg, size_t n);
+// A few hundred bytes whose frame claims 16384 x 16384 pixels, in colour.
+std::vector<uint8_t> JpegBomb(bool progressive);
+
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

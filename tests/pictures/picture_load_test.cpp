@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,9 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TypeCase{"imagejpg", PictureType::Jpeg}, TypeCase{"/a/b/c.gif.thu", PictureType::Jpeg},
                     TypeCase{"x.THU", PictureType::Jpeg}, TypeCase{"a.GiF", PictureType::Gif},
                     TypeCase{"pic.bmp", PictureType::Bmp}, TypeCase{"BMP", PictureType::Bmp},
-                    TypeCase{"image.jpe", PictureType::None}, TypeCase{"image.tif", PictureType::None},
-                    TypeCase{"photo.jpg.txt", PictureType::None}, TypeCase{"pg", PictureType::None},
-                    TypeCase{"", PictureType::None}));
+                    TypeCase{"shot.PNG", PictureType::Png}, TypeCase{"shotpng", PictureType::Png},
+                    TypeCase{"a.WebP", PictureType::Webp}, TypeCase{"b.avif", PictureType::Avif},
+                    TypeCase{"c.JXL", PictureType::Jxl}, TypeCase{"image.jpe", PictureType::None},
+                    TypeCase{"image.tif", PictureType::None}, TypeCase{"photo.jpg.txt", PictureType::None},
+                    TypeCase{"pg", PictureType::None}, TypeCase{"", PictureType::None}));
 
 // A 2 x 1 GIF87a: white, black.
 const std::vector<uint8_t> kGif = {'G', 'I', 'F', '8', '7', 'a', 2,   0,    1,    0, 0x80, 0,
@@ -248,6 +252,59 @@ TEST_F(LoadPictureTest, AHugeFileCostsWhatItsPictureNeeds) {
       EXPECT_EQ(picture->width(), c.width);
     }
     ::unlink(path.c_str());
+  }
+}
+
+// The peak memory, in kilobytes, of a child process that loads path as the image view and the
+// prefetch worker do, and as the thumbnails do for a 64 x 64 box; -1 when the child did not end
+// normally. Bit 0 of *loaded: the full load gave a picture; bit 1: the reduced one did.
+long PeakOfLoadInChild(const std::string& path, int* loaded) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool full = LoadPicture(path, nullptr) != nullptr;
+    const bool reduced = LoadPicture(path, nullptr, DecodeRequest{64, 64}) != nullptr;
+    ::_exit((full ? 1 : 0) | (reduced ? 2 : 0));
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
+  *loaded = WEXITSTATUS(status);
+  return usage.ru_maxrss;
+}
+
+// A JPEG under 1 MB decodes within 150 MB of peak memory whatever its frame header claims: a few
+// hundred bytes claiming 16384 x 16384 pixels took 790 MB (baseline) or 2.36 GB (progressive) and
+// gave a grey picture. The largest picture such a file can justify still loads; its progressive
+// twin, whose coefficients would take as much again, is refused.
+TEST_F(LoadPictureTest, AJpegUnderAMegabyteDecodesWithinItsPeakMemory) {
+  constexpr long kPeakKilobytes = 150 * 1000;
+  const int side = 6400;  // 123 MB of picture
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int loaded;
+  } cases[] = {
+      {"bomb.jpg", test::JpegBomb(false), 0},
+      {"progressive-bomb.jpg", test::JpegBomb(true), 0},
+      {"largest.jpg",
+       test::PaddedWithComment(
+           test::WithFrameSize(test::FlatEightByEight(1, test::JpegFixture::Progression::None), side, side),
+           600000),
+       3},
+      {"largest-progressive.jpg",
+       test::PaddedWithComment(
+           test::WithFrameSize(test::FlatEightByEight(1, test::JpegFixture::Progression::Simple), side, side),
+           600000),
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.bytes.size(), 1000000u);
+    int loaded = -1;
+    const long peak = PeakOfLoadInChild(Put(c.name, c.bytes), &loaded);
+    ASSERT_GT(peak, 0);
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_LT(peak, kPeakKilobytes) << peak << " kB";
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,10 +16,12 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "jpeg_test_support.h"
 #include "pictures/picture.h"
 #include "settings/registry_hive.h"
 #include "settings/settings_keys.h"
@@ -118,6 +121,41 @@ TEST_F(ThumbnailTool, FollowsTheBoxSizeAndSaveThumbnailsSettings) {
   EXPECT_FALSE(Exists(Path("a.jpg.thu")));
 }
 
+// A photo whose camera recorded it as turned a quarter (EXIF orientation 6): 64 x 32 stored, 32 x
+// 64 upright, so that its 64 x 64 thumbnail is white at the left edge only when drawn upright.
+TEST_F(ThumbnailTool, DrawsPhotosUprightUnlessApplyOrientationIsOff) {
+  Picture stored(Picture::Format::Jpeg, 64, 32, 24);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) stored.row(y)[x * 3 + (x < 32 ? 2 : 0)] = 255;
+  const std::string photo = Path("turned.jpg");
+  ASSERT_EQ(stored.SaveToFile(photo), 0);
+  std::string bytes;
+  {
+    std::ifstream in(photo, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const unsigned char exif[] = {0xFF, 0xE1, 0,    34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0,
+                                1,    0,    0x12, 1,  3,   0,   1,   0,   0, 0, 6,   0,   0,  0, 0, 0, 0, 0};
+  bytes.insert(2, reinterpret_cast<const char*>(exif), sizeof exif);
+  std::ofstream(photo, std::ios::binary | std::ios::trunc) << bytes;
+
+  const auto leftEdgeIsWhite = [&] {
+    const auto thumb = LoadPicture(Path("turned.jpg.thu"), nullptr);
+    EXPECT_NE(thumb, nullptr);
+    const uint8_t* p = thumb ? thumb->row(32) + 4 * 3 : nullptr;
+    return p && p[0] > 240 && p[1] > 240 && p[2] > 240;
+  };
+  ToolRun run = RunTool({dir_});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(leftEdgeIsWhite());
+
+  SetSetting(settings::kApplyOrientation, 0);
+  ::unlink(Path("turned.jpg.thu").c_str());
+  run = RunTool({dir_});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(leftEdgeIsWhite());
+}
+
 // Huge files cost what their pictures need: a red picture followed by a terabyte of nothing (a
 // sparse file) gets a thumbnail of its picture, and terabytes that are no picture get their icon,
 // on every thread at once.
@@ -192,6 +230,41 @@ TEST_F(ThumbnailTool, FailuresAndBadUsageHaveTheirOwnExitStatus) {
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_NE(run.output.find("Usage: pixmere-thumbs"), std::string::npos) << run.output;
   }
+}
+
+// Three JPEGs of a few hundred bytes whose frames claim 16384 x 16384 pixels took 2.3 GB under
+// three threads and gave grey thumbnails; they are refused, take their icon, and the run stays
+// within the peak of one decode of a file under 1 MB.
+TEST_F(ThumbnailTool, JpegBombsTakeTheirIconWithinABoundedPeak) {
+  for (const char* name : {"a.jpg", "b.bmp", "readme.txt"}) ::unlink(Path(name).c_str());
+  test::WriteBytes(Path("bomb.jpg"), test::JpegBomb(false));
+  test::WriteBytes(Path("bomb2.jpg"), test::JpegBomb(true));
+  test::WriteBytes(Path("bomb3.jpg"), test::JpegBomb(true));
+  const std::string dir = dir_;
+  const char* argv[] = {PIXMERE_THUMBS_TOOL, "-j", "3", dir.c_str(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t tool = -1;
+  ASSERT_EQ(::posix_spawn(&tool, PIXMERE_THUMBS_TOOL, &quiet, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&quiet);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(tool, &status, 0, &usage), tool);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(usage.ru_maxrss, 150 * 1000) << usage.ru_maxrss << " kB";
+  // The icon, not the grey of a frame that was never in the file.
+  const auto grey = LoadPicture(Path("bomb.jpg.thu"), nullptr);
+  const auto icon = LoadPicture(Path("bomb2.jpg.thu"), nullptr);
+  ASSERT_NE(grey, nullptr);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(Exists(Path("bomb3.jpg.thu")));
+  EXPECT_EQ(std::vector<uint8_t>(grey->bits(), grey->bits() + grey->stride() * 64),
+            std::vector<uint8_t>(icon->bits(), icon->bits() + icon->stride() * 64));
+  std::set<int> values(grey->bits(), grey->bits() + grey->stride() * 64);
+  EXPECT_GT(values.size(), 8u) << "a flat thumbnail";
 }
 
 std::vector<std::string> TemporariesIn(const std::string& dir) {

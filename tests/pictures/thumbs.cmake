@@ -3,7 +3,8 @@ pixmere_add_core_test(thumbnail_geometry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/
 pixmere_add_core_test(thumbnail_files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_files_test.cpp)
 pixmere_add_core_test(wallpaper_command_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wallpaper_command_test.cpp)
 pixmere_add_core_test(thumbnail_cache_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_cache_test.cpp)
-pixmere_add_core_test(wallpaper_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wallpaper_test.cpp)
-pixmere_add_core_test(thumbnail_tool_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_tool_test.cpp)
+pixmere_add_core_test(wallpaper_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wallpaper_test.cpp
+  LIBS pixmere_test_formats pixmere_test_jpeg)
+pixmere_add_core_test(thumbnail_tool_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_tool_test.cpp LIBS pixmere_test_jpeg)
 add_dependencies(thumbnail_tool_test pixmere-thumbs)
 target_compile_definitions(thumbnail_tool_test PRIVATE PIXMERE_THUMBS_TOOL="$<TARGET_FILE:pixmere-thumbs>")

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "format_test_support.h"
+#include "jpeg_test_support.h"
 #include "pictures/picture.h"
 
 namespace pixmere {
@@ -78,6 +80,21 @@ TEST_F(WallpaperTest, AJpegBecomesATrueColourBmpOfItsFullSize) {
   EXPECT_EQ(Le32(bmp, 30), 0u);
   EXPECT_EQ(Le32(bmp, 34), 0u);
   EXPECT_EQ(bmp.size(), 54u + 100u * 17u) << "rows of 99 bytes padded to 100";
+}
+
+// A picture with transparency becomes a true-colour BMP composed over black, as the desktop shows
+// the picture alone; an opaque PNG keeps its colours.
+TEST_F(WallpaperTest, ATransparentPngIsComposedOverBlack) {
+  std::vector<uint8_t> rgba;
+  for (int x = 0; x < 3; ++x) rgba.insert(rgba.end(), {200, 100, 50, static_cast<uint8_t>(x * 127)});
+  test::WriteBytes(Path("ghost.png"), test::EncodePng(3, 1, rgba, true));
+  ASSERT_EQ(SavePictureAsBmp(Path("ghost.png"), Path("out.bmp")), 0);
+  const std::string bmp = ReadAll(Path("out.bmp"));
+  ASSERT_EQ(bmp.size(), 54u + 12u);
+  EXPECT_EQ(Le16(bmp, 28), 24);
+  // Blue, green, red of each pixel: 0, half and almost all of the colour.
+  const std::string pixels = bmp.substr(54, 9);
+  EXPECT_EQ(pixels, std::string("\x00\x00\x00\x19\x32\x64\x32\x64\xC7", 9));
 }
 
 TEST_F(WallpaperTest, AGifKeepsItsColourTable) {

@@ -564,6 +564,35 @@ class ImageViewTest : public QObject {
     QCOMPARE(home.settings().Get(settings::kHalftone), 0);  // the setting stays; the next picture takes it
   }
 
+  // A picture with transparency is composed over the view's background: white in a window,
+  // black in a full-screen show.
+  void transparencyShowsTheViewsBackground() {
+    ViewerHome home;
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 255, 0));
+    for (int y = 0; y < 30; ++y)
+      for (int x = 20; x < 40; ++x) picture.setPixelColor(x, y, QColor(255, 0, 0, 128));
+    QVERIFY(picture.save(QString::fromStdString(home / "ghost.png"), "PNG"));
+    home.settings().Set(settings::kFullScreen, 1);
+    home.StartViewer();
+    home.Open(0);
+    QVERIFY(home.view());
+    QImage shown = home.Shown();
+    QCOMPARE(shown.pixelColor(5, 5), QColor(Qt::white));
+    const QColor half = shown.pixelColor(30, 5);
+    QVERIFY2(half.red() > 250 && std::abs(half.green() - 127) < 4 && std::abs(half.blue() - 127) < 4,
+             qPrintable(half.name()));
+    home.ViewKey(Qt::Key_Escape);
+    QVERIFY(home.Run(cmd::kSlideshowAll));
+    home.Settle();
+    shown = home.Shown();
+    const QPoint centre(shown.width() / 2, shown.height() / 2);
+    QCOMPARE(shown.pixelColor(centre + QPoint(-10, 0)), QColor(Qt::black));
+    const QColor dark = shown.pixelColor(centre + QPoint(10, 0));
+    QVERIFY2(std::abs(dark.red() - 128) < 4 && dark.green() < 4 && dark.blue() < 4, qPrintable(dark.name()));
+    home.ViewKey(Qt::Key_Escape);
+  }
+
   void theHalftoneSettingIsTakenByEveryPictureShown() {
     ViewerHome home;
     Pictures(home, 2);

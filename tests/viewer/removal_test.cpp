@@ -7,6 +7,9 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <cstdlib>
+#include <filesystem>
 
 #include "base/browse_for_folder.h"
 #include "catalogue/catalogue.h"
@@ -72,6 +75,43 @@ class RemovalTest : public QObject {
              QString::fromStdString(home / shownAfter.toStdString()));
     QCOMPARE(home.list().SelectedCount(), 1);
     QCOMPARE(home.list().SelectedPositions().front(), home.view()->currentPosition());
+  }
+
+  void deleteSendsTheShownPictureToTheTrashAndShiftDeleteDeletesForGood() {
+    ViewerHome home;
+    Pictures(home, 3);
+    home.settings().Set(settings::kAskBeforeDelete, 0);
+    home.StartViewer();
+    home.Open(0);
+    const std::string trashDirectory = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    std::filesystem::remove_all(trashDirectory);  // what the tests before sent there
+    const std::string trash = trashDirectory + "/files/";
+    home.ViewKey(Qt::Key_Delete);
+    test::RunPosted();
+    QVERIFY(!Exists(home / "a.jpg") && Exists(trash + "a.jpg"));
+    QVERIFY(!Exists(home / "a.jpg.thu") && !Exists(trash + "a.jpg.thu"));
+    QCOMPARE(QString::fromStdString(home.view()->currentPath()), QString::fromStdString(home / "b.jpg"));
+    // Asked always, the count named; No keeps the picture shown.
+    QString text;
+    ModalAnswers answers;
+    answers
+        .Then([&](QWidget* window) {
+          auto* box = qobject_cast<QMessageBox*>(window);
+          text = box->text();
+          QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        })
+        .Then([](QWidget* window) {
+          QTest::mouseClick(qobject_cast<QMessageBox*>(window)->button(QMessageBox::Yes), Qt::LeftButton);
+        });
+    home.ViewKey(Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(text, QStringLiteral("Delete 1 picture permanently? This cannot be undone."));
+    QVERIFY(Exists(home / "b.jpg"));
+    home.ViewKey(Qt::Key_Delete, Qt::ShiftModifier);
+    test::RunPosted();
+    QVERIFY(answers.done());
+    QVERIFY(!Exists(trash + "b.jpg"));
+    QVERIFY(!Exists(home / "b.jpg"));
+    QCOMPARE(QString::fromStdString(home.view()->currentPath()), QString::fromStdString(home / "c.jpg"));
   }
 
   void theQuestionBeforeADelete() {

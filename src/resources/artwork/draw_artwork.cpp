@@ -1,8 +1,9 @@
 // Draws the program's artwork: the strip of toolbar button images (17 images of 24 x 24 pixels
 // side by side, in the order of the toolbar's button list), the program icon, the picture list's
 // item marks (three 11 x 17 images side by side: the tag dot, the protect shield, both) and the
-// 64 x 64 placeholder of a thumbnail not made yet. Run it after a
-// change and commit the pictures it writes:
+// 64 x 64 placeholder of a thumbnail not made yet, and the program icon of the desktop's icon
+// theme (icons/: every hicolor size, and the same drawing as SVG). Run it after a change and
+// commit the pictures it writes:
 //   QT_QPA_PLATFORM=offscreen build/pixmere-draw-artwork src/resources
 
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 #include <QtMath>
 #include <cstdio>
 #include <functional>
@@ -20,6 +22,8 @@
 namespace {
 
 constexpr int kSize = 24;
+// The sizes of the desktop's icon theme (hicolor) the program icon is drawn at.
+constexpr int kIconThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 const QColor kInk(40, 52, 70);
 const QColor kBlue(46, 110, 200);
@@ -340,12 +344,24 @@ QImage ButtonStrip() {
   return strip;
 }
 
-// The program icon: a stack of two photographs, the top one a landscape.
-QImage ProgramIcon(int size) {
-  QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
-  icon.fill(Qt::transparent);
-  QPainter p(&icon);
+// The program icon: a stack of two photographs, the top one a landscape, drawn on a square of
+// the given size. Below 32 pixels the stack would blur into one grey patch, so small icons show
+// the top photograph alone, square to the pixel grid.
+void DrawProgramIcon(QPainter& p, int size) {
   p.setRenderHint(QPainter::Antialiasing);
+  if (size < 32) {
+    p.save();
+    p.scale(size / 16.0, size / 16.0);
+    const QRectF card(0.5, 1.5, 15, 13);
+    p.setPen(QPen(QColor(110, 110, 110), 1));
+    p.setBrush(kPaper);
+    p.drawRect(card);
+    const QRectF inner(2, 3, 12, 8);
+    Landscape(p, inner);
+    p.restore();
+    return;
+  }
+  p.save();
   p.scale(size / 128.0, size / 128.0);
   auto photo = [&](qreal angle, const QPointF& centre, bool picture) {
     p.save();
@@ -370,7 +386,32 @@ QImage ProgramIcon(int size) {
   };
   photo(-12, QPointF(58, 58), false);
   photo(8, QPointF(68, 70), true);
+  p.restore();
+}
+
+QImage ProgramIcon(int size) {
+  QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::transparent);
+  QPainter p(&icon);
+  DrawProgramIcon(p, size);
   return icon;
+}
+
+// The large drawing as SVG, for the icon theme's scalable size.
+bool SaveProgramIconSvg(const QString& path) {
+  QSvgGenerator svg;
+  svg.setFileName(path);
+  svg.setSize(QSize(128, 128));
+  svg.setViewBox(QRect(0, 0, 128, 128));
+  svg.setTitle(QStringLiteral("Image Pixmere"));
+  svg.setDescription(QStringLiteral("The program icon of Image Pixmere: two photographs, one a landscape"));
+  QPainter p;
+  if (!p.begin(&svg)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  DrawProgramIcon(p, 128);
+  return p.end();
 }
 
 // The picture list's marks: a green dot for a picture tagged for the slide show, a blue shield
@@ -457,7 +498,9 @@ int main(int argc, char** argv) {
   const QString dir = QString::fromLocal8Bit(argv[1]);
   bool ok = Save(ButtonStrip(), dir + "/buttons.png");
   ok = Save(ProgramIcon(128), dir + "/pixmere.png") && ok;
-  ok = Save(ProgramIcon(48), dir + "/pixmere-48.png") && ok;
+  for (const int size : kIconThemeSizes)
+    ok = Save(ProgramIcon(size), dir + QStringLiteral("/icons/pixmere-%1.png").arg(size)) && ok;
+  ok = SaveProgramIconSvg(dir + "/icons/pixmere.svg") && ok;
   ok = Save(ItemMarks(), dir + "/item_marks.png") && ok;
   ok = Save(Placeholder(), dir + "/placeholder.png") && ok;
   return ok ? 0 : 1;

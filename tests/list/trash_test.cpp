@@ -1,0 +1,137 @@
+// Delete sends the pictures to the user's Trash (the home trash of the private home the test
+// runs in), "Use Trash" off deletes them for good, Shift+Delete always asks and deletes for
+// good, and a picture the Trash cannot take is deleted only when the user says so: driven
+// through the keys, with the files, the Trash and images.txt checked on disk.
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+
+#include "commands/command_ids.h"
+#include "list_test_support.h"
+
+using namespace pixmere;
+using pixmere::test::Confirmation;
+using pixmere::test::ListHome;
+using pixmere::test::ModalAnswers;
+using pixmere::testing::Exists;
+
+namespace {
+
+std::string TrashDirectory() {
+  return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+}
+
+// A Yes/No question: its text is kept and the button pressed.
+ModalAnswers::Answer Question(QString& text, QMessageBox::StandardButton button) {
+  return [&text, button](QWidget* window) {
+    auto* box = qobject_cast<QMessageBox*>(window);
+    if (!box) {
+      window->close();
+      return;
+    }
+    text = box->text();
+    QTest::mouseClick(box->button(button), Qt::LeftButton);
+  };
+}
+
+// a.jpg, b.jpg, c.jpg, each with its thumbnail file, b.jpg protected; all selected.
+void StartWithThree(ListHome& home) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    home.Picture(name);
+    testing::WriteFile(home / name + ".thu", "thumb");
+  }
+  home.WriteCatalogue({home / "b.jpg,s,g,1,1,1", home / "c.jpg,Subject of c,alt.pictures,1,1,0"});
+  home.Start();
+  home.Run(cmd::kSortByName);
+  home.Run(cmd::kSelectAll);
+}
+
+}  // namespace
+
+class TrashTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { std::filesystem::remove_all(TrashDirectory()); }
+
+  void deleteSendsThePicturesToTheTrashWithTheirRecords() {
+    ListHome home;
+    StartWithThree(home);
+    ModalAnswers answers;
+    answers.Then(Confirmation(CConfirmDlg::kYes));
+    home.Key(Qt::Key_Delete);
+    QVERIFY(answers.done());
+    const std::string trash = TrashDirectory();
+    for (const char* name : {"a.jpg", "c.jpg"}) {
+      QVERIFY(!Exists(home / name));
+      QVERIFY2(Exists(trash + "/files/" + name), name);
+      // The record the Trash needs to put it back.
+      const std::string info = testing::ReadFile(trash + "/info/" + name + ".trashinfo");
+      QVERIFY2(info.find("Path=" + home / name) != std::string::npos, info.c_str());
+      QVERIFY(!Exists(home / name + ".thu"));  // the thumbnail is deleted, not kept
+    }
+    QVERIFY(!Exists(trash + "/files/a.jpg.thu"));
+    QVERIFY(Exists(home / "b.jpg") && Exists(home / "b.jpg.thu"));  // protected: never touched
+    QCOMPARE(home.Labels(), QStringList{"b.jpg"});
+    QVERIFY(home.frame().statusText().startsWith("1 Files"));
+    home.Run(cmd::kRefresh);
+    QVERIFY(home.CatalogueText().find("Subject of c") == std::string::npos);
+  }
+
+  void withUseTrashOffDeleteIsForGood() {
+    ListHome home;
+    home.settings().Set(settings::kUseTrash, 0);
+    home.settings().Set(settings::kAskBeforeDelete, 0);
+    StartWithThree(home);
+    home.Key(Qt::Key_Delete);
+    QVERIFY(!Exists(home / "a.jpg") && !Exists(home / "c.jpg"));
+    QVERIFY(!Exists(TrashDirectory() + "/files/a.jpg"));
+    QCOMPARE(home.Labels(), QStringList{"b.jpg"});
+  }
+
+  void shiftDeleteAlwaysAsksNamingTheCountAndDeletesForGood() {
+    ListHome home;
+    home.settings().Set(settings::kAskBeforeDelete, 0);  // not this question's setting
+    StartWithThree(home);
+    QString first, second;
+    ModalAnswers answers;
+    answers.Then(Question(first, QMessageBox::No)).Then(Question(second, QMessageBox::Yes));
+    home.Key(Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(first, QStringLiteral("Delete 2 pictures permanently? This cannot be undone."));
+    QVERIFY(Exists(home / "a.jpg") && Exists(home / "c.jpg"));
+    QCOMPARE(home.list().ItemCount(), 3);
+    home.Key(Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(answers.done());
+    QCOMPARE(second, first);
+    QVERIFY(!Exists(home / "a.jpg") && !Exists(home / "c.jpg") && Exists(home / "b.jpg"));
+    QVERIFY(!Exists(TrashDirectory() + "/files/a.jpg"));
+    QCOMPARE(home.Labels(), QStringList{"b.jpg"});
+  }
+
+  void aPictureTheTrashCannotTakeIsDeletedOnlyWhenTheUserSaysSo() {
+    ListHome home;
+    home.settings().Set(settings::kAskBeforeDelete, 0);
+    StartWithThree(home);
+    // No trash can be made where a file has its name.
+    testing::WriteFile(TrashDirectory(), "not a folder");
+    QString refused, accepted;
+    ModalAnswers answers;
+    answers.Then(Question(refused, QMessageBox::No)).Then(Question(accepted, QMessageBox::Yes));
+    home.Key(Qt::Key_Delete);
+    QCOMPARE(refused, QStringLiteral("2 pictures cannot be moved to the Trash. Delete them permanently? This "
+                                     "cannot be undone."));
+    QVERIFY(Exists(home / "a.jpg") && Exists(home / "c.jpg") && Exists(home / "a.jpg.thu"));
+    QCOMPARE(home.list().ItemCount(), 3);
+    home.Run(cmd::kSelectAll);
+    home.Key(Qt::Key_Delete);
+    QVERIFY(answers.done());
+    QVERIFY(!Exists(home / "a.jpg") && !Exists(home / "c.jpg"));
+    QCOMPARE(home.Labels(), QStringList{"b.jpg"});
+    ::unlink(TrashDirectory().c_str());
+  }
+};
+
+QTEST_MAIN(TrashTest)
+#include "trash_test.moc"
