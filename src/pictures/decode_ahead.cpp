@@ -133,7 +133,7 @@ bool DecodeAhead::IsBusy() const {
 
 bool DecodeAhead::IsIdle() const {
   std::lock_guard lock(lock_);
-  if (decoding_ > 0) return false;
+  if (decoding_ > 0 || notifying_ > 0) return false;
   if (threads_.empty()) return true;
   auto& self = *const_cast<DecodeAhead*>(this);  // NextJob only looks
   return self.NextJob(true) == entries_.end() && self.NextJob(false) == entries_.end();
@@ -211,6 +211,7 @@ void DecodeAhead::Run(bool needNowOnly) {
 
     lock.lock();
     --decoding_;
+    ++notifying_;  // idle only once the end is told
     if (needNowOnly) needNowBusy_ = false;
     const bool whole = work.request.boxWidth <= 0 || work.request.boxHeight <= 0;
     size_t& largest = whole ? largestFull_ : largestReduced_;
@@ -229,6 +230,7 @@ void DecodeAhead::Run(bool needNowOnly) {
     wake_.notify_all();
     Notify();
     lock.lock();
+    --notifying_;
   }
 }
 

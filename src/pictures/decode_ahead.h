@@ -76,7 +76,7 @@ class DecodeAhead {
   std::optional<Result> Take(const std::string& path, const DecodeRequest& request);
   // A decode is under way.
   bool IsBusy() const;
-  // No decode under way and none that could start.
+  // No decode under way, none that could start, and every end told to the state callback.
   bool IsIdle() const;
   // Bytes of the decoded pictures held now.
   size_t HeldBytes() const;
@@ -111,6 +111,7 @@ class DecodeAhead {
   size_t largestFull_ = 0;     // the largest picture decoded whole so far, for estimates
   size_t largestReduced_ = 0;  // the largest decoded into a box
   int decoding_ = 0;
+  int notifying_ = 0;  // decodes ended whose state callback has not returned yet
   bool needNowBusy_ = false;  // the thread for the picture needed now is decoding
   bool quit_ = false;
 

@@ -255,8 +255,9 @@ class ImageViewTest : public QObject {
     home.ViewKey(Qt::Key_Right);
     home.ViewKey(Qt::Key_Right);
     QCOMPARE(view->horizontalScrollBar()->value(), 60);
-    // Each new picture starts at the top left, painted whole (nothing of the old one scrolled in).
-    test::RunPosted();
+    // Each new picture starts at the top left, painted whole (nothing of the old one scrolled in),
+    // here the one behind, decoded ahead.
+    home.Settle();
     PaintedRegion painted(*view->viewport());
     home.ViewKey(Qt::Key_PageUp);
     QCOMPARE(view->verticalScrollBar()->value(), 0);
