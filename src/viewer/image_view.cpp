@@ -179,7 +179,10 @@ void CImageView::TakeDecoded() {
     if (std::optional<DecodeAhead::Result> decoded = ahead->Take(currentPath_, ShowRequest())) {
       Install(std::move(decoded->picture), std::move(decoded->error), false);
       Repaint();
+      return;
     }
+    // The box may have changed meanwhile (full screen, a window maximized): asked again for it.
+    PrefetchNext();
     return;
   }
   if (!wantingWhole_) return;
