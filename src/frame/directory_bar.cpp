@@ -2,12 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QStandardPaths>
+#include <cstdlib>
 
 #include "base/browse_for_folder.h"
 #include "base/file_helpers.h"

@@ -53,9 +53,9 @@ TOptionsGeneral::TOptionsGeneral(SettingsStore& settings, QWidget* parent) : COp
   layout->addLayout(form);
   layout->addStretch();
 
-  QWidget* order[] = {autoDisplay_,      externalViewer_, fullPath_,         askBeforeDelete_,
-                      useTrash_,         askBeforeMove_,  halftone_,         applyOrientation_,
-                      fitLargePictures_, saveThumbnails_, thumbWidth_,       thumbHeight_};
+  QWidget* order[] = {autoDisplay_,      externalViewer_, fullPath_,   askBeforeDelete_,
+                      useTrash_,         askBeforeMove_,  halftone_,   applyOrientation_,
+                      fitLargePictures_, saveThumbnails_, thumbWidth_, thumbHeight_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   SetDialogUnitSize(244, 198);
 }

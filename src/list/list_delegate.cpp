@@ -58,9 +58,10 @@ void ListItemDelegate::PaintGridItem(QPainter* painter, const QStyleOptionViewIt
   const QStringList lines = LabelLines(label, item.font, width);
   const QFontMetrics metrics(item.font);
   const bool selected = option.state & QStyle::State_Selected;
-  const QPalette::ColorGroup group = option.state & QStyle::State_Enabled
-                                         ? (option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive)
-                                         : QPalette::Disabled;
+  const QPalette::ColorGroup group =
+      option.state & QStyle::State_Enabled
+          ? (option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive)
+          : QPalette::Disabled;
   painter->save();
   painter->setFont(item.font);
   int top = icon.bottom() + 1 + margin;

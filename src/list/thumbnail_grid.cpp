@@ -52,7 +52,8 @@ void ThumbnailGrid::StartBuild(const ThumbnailOptions& options) {
   const QFontMetrics metrics = view_->fontMetrics();
   const QSize cell(std::max(width + 24, metrics.averageCharWidth() * 16), height + 2 * metrics.height() + 16);
   view_->setGridSize(cell);
-  if (auto* delegate = qobject_cast<ListItemDelegate*>(view_->itemDelegate())) delegate->setCellWidth(cell.width() - 2);
+  if (auto* delegate = qobject_cast<ListItemDelegate*>(view_->itemDelegate()))
+    delegate->setCellWidth(cell.width() - 2);
 }
 
 void ThumbnailGrid::EndBuild() {

@@ -9,7 +9,8 @@
 namespace pixmere {
 namespace {
 
-std::unique_ptr<Picture> LoadWithErrorText(const std::string& path, const DecodeRequest& request, std::string* error) {
+std::unique_ptr<Picture> LoadWithErrorText(const std::string& path, const DecodeRequest& request,
+                                           std::string* error) {
   return LoadPicture(path, error, request);
 }
 
@@ -80,7 +81,8 @@ void DecodeAhead::Want(std::vector<Job> jobs) {
     Entries next;
     for (Job& job : jobs) {
       // One entry a path: the first (most wanted) request for it counts.
-      const bool named = std::any_of(next.begin(), next.end(), [&](const Entry& e) { return e.job.path == job.path; });
+      const bool named =
+          std::any_of(next.begin(), next.end(), [&](const Entry& e) { return e.job.path == job.path; });
       if (named) continue;
       auto old = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.wanted && e.job.path == job.path &&

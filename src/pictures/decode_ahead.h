@@ -37,8 +37,8 @@ struct DecodeAheadOptions {
 class DecodeAhead {
  public:
   // Decodes the file; on failure null, with the error text for the user in *error.
-  using LoadFunction =
-      std::function<std::unique_ptr<Picture>(const std::string& path, const DecodeRequest& request, std::string* error)>;
+  using LoadFunction = std::function<std::unique_ptr<Picture>(
+      const std::string& path, const DecodeRequest& request, std::string* error)>;
   using StateCallback = std::function<void()>;
 
   using Options = DecodeAheadOptions;
@@ -107,11 +107,11 @@ class DecodeAhead {
 
   mutable std::mutex lock_;  // guards everything below but the threads
   std::condition_variable wake_;
-  Entries entries_;  // in the order of the last Want, then the dropped ones still decoding
+  Entries entries_;            // in the order of the last Want, then the dropped ones still decoding
   size_t largestFull_ = 0;     // the largest picture decoded whole so far, for estimates
   size_t largestReduced_ = 0;  // the largest decoded into a box
   int decoding_ = 0;
-  int notifying_ = 0;  // decodes ended whose state callback has not returned yet
+  int notifying_ = 0;         // decodes ended whose state callback has not returned yet
   bool needNowBusy_ = false;  // the thread for the picture needed now is decoding
   bool quit_ = false;
 

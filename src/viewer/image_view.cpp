@@ -12,8 +12,8 @@
 #include "frame/main_frame.h"
 #include "frame/pixmere_doc.h"
 #include "list/pixmere_view.h"
-#include "pictures/picture.h"
 #include "pictures/decode_ahead.h"
+#include "pictures/picture.h"
 #include "resources/string_table.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
@@ -245,10 +245,9 @@ void CImageView::UpdateStatusLine() {
     state = ShowState::kLoading;
   else if (services_.prefetch && services_.prefetch->IsBusy())
     state = ShowState::kPrefetching;
-  const std::string line =
-      ImageStatusLine(OrdinalInScope(mode_, list_, currentPosition_), TotalInScope(mode_, list_), state,
-                      currentPath_, catalogue().entry(currentEntry_).subject,
-                      picture_ && !loading_ ? ZoomPercent() : 100);
+  const std::string line = ImageStatusLine(
+      OrdinalInScope(mode_, list_, currentPosition_), TotalInScope(mode_, list_), state, currentPath_,
+      catalogue().entry(currentEntry_).subject, picture_ && !loading_ ? ZoomPercent() : 100);
   // The workers' every start and end asks again: a line that stays is not painted again.
   const QString text = QString::fromUtf8(line);
   if (text == frame_.statusText()) return;

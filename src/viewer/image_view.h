@@ -241,8 +241,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   KeyRepeatGate repeatGate_;
   std::chrono::steady_clock::time_point stepStart_;
   bool prefetched_ = false;
-  bool loading_ = false;       // currentPath_'s picture is under way
-  bool wantingWhole_ = false;  // the whole of the shown picture is under way, for a zoom
+  bool loading_ = false;        // currentPath_'s picture is under way
+  bool wantingWhole_ = false;   // the whole of the shown picture is under way, for a zoom
   bool statusPending_ = false;  // a picture was installed: status and decoding ahead follow its paint
   // The step whose picture the next paint shows, as it was when the step had shown it: a paint
   // that comes while the following step is under way (the status bar paints at once) is still

@@ -28,7 +28,6 @@ namespace pixmere {
 
 using namespace cmd;
 
-
 bool CImageView::Handles(int id) const {
   switch (id) {
     case kPrevious:
@@ -72,7 +71,8 @@ void CImageView::UpdateState(int id, CommandState& state) const {
       break;
     case kEnlarge:
       // Beyond a size an int holds, the picture could be neither laid out nor scrolled.
-      state.enabled = !picture_ || CanEnlarge(picture_->fullWidth(), picture_->fullHeight(), zoom_.steps, zoom_.base);
+      state.enabled =
+          !picture_ || CanEnlarge(picture_->fullWidth(), picture_->fullHeight(), zoom_.steps, zoom_.base);
       break;
     case kActualSize:
     case kFitInWindow:
@@ -124,7 +124,8 @@ void CImageView::Execute(int id) {
       break;
     case kFitInWindow:
       if (picture_)
-        ChangeZoom(ZoomState{FitZoom(picture_->fullWidth(), picture_->fullHeight(), LargestViewArea()), 0, true});
+        ChangeZoom(
+            ZoomState{FitZoom(picture_->fullWidth(), picture_->fullHeight(), LargestViewArea()), 0, true});
       break;
     case kHalftone:
       if (!picture_) break;

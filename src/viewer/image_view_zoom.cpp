@@ -71,8 +71,9 @@ void CImageView::ChangeZoom(const ZoomState& zoom, std::optional<QPoint> pointer
   if (!fullScreen_ && before > 0) {
     // The scroll bars that come or go with the new size show from the event loop: the centre is
     // that of the page the view will have, which the scroll sizes already tell.
-    const QPoint after = pointer ? viewport()->mapFromGlobal(*pointer)
-                                 : QPoint(horizontalScrollBar()->pageStep() / 2, verticalScrollBar()->pageStep() / 2);
+    const QPoint after =
+        pointer ? viewport()->mapFromGlobal(*pointer)
+                : QPoint(horizontalScrollBar()->pageStep() / 2, verticalScrollBar()->pageStep() / 2);
     const double now = this->zoom();
     // The whole view is painted anew anyway: no scrolling of the old pixels.
     resettingScroll_ = true;

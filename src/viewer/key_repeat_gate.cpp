@@ -3,8 +3,8 @@
 namespace pixmere {
 
 bool KeyRepeatGate::Drop(uint64_t eventTime, bool autoRepeat, bool pending) {
-  const bool separate = !known_ || eventTime == 0 || eventTime < lastTime_ ||
-                        eventTime - lastTime_ < kSeparatePressMs;
+  const bool separate =
+      !known_ || eventTime == 0 || eventTime < lastTime_ || eventTime - lastTime_ < kSeparatePressMs;
   known_ = eventTime != 0;
   lastTime_ = eventTime;
   return autoRepeat && pending && !separate;

@@ -10,7 +10,8 @@ namespace pixmere {
 // it now: QWidget::frameGeometry keeps the frame's margins of a moment before until the window's
 // next event, and a window that has just left full screen gets its frame back only then.
 inline QRect OuterGeometry(const QWidget& window) {
-  if (const QWindow* handle = window.windowHandle()) return window.geometry().marginsAdded(handle->frameMargins());
+  if (const QWindow* handle = window.windowHandle())
+    return window.geometry().marginsAdded(handle->frameMargins());
   return window.frameGeometry();
 }
 

@@ -93,8 +93,9 @@ QRect PicturePainter::Draw(QPainter& painter, QPoint origin, PixelSize scaled, b
   const auto drawWhole = [&](QImage image) {
     image.setDevicePixelRatio(ratio);  // shares the pixels
     const QPoint at = visible.topLeft() - origin;
-    painter.drawImage(QPointF(visible.topLeft()), image,
-                      QRectF(at.x() * ratio, at.y() * ratio, visible.width() * ratio, visible.height() * ratio));
+    painter.drawImage(
+        QPointF(visible.topLeft()), image,
+        QRectF(at.x() * ratio, at.y() * ratio, visible.width() * ratio, visible.height() * ratio));
   };
   // At its own size the pixels go as they are.
   if (device == image_.size()) {

@@ -25,8 +25,8 @@ PrefetchChoice ChoosePrefetch(ImageViewMode mode, const ListPositions& list, int
   return choice;
 }
 
-std::vector<int> PositionsAhead(ImageViewMode mode, const ListPositions& list, int current, bool forward, int ahead,
-                                int behind) {
+std::vector<int> PositionsAhead(ImageViewMode mode, const ListPositions& list, int current, bool forward,
+                                int ahead, int behind) {
   std::vector<int> positions;
   const auto walk = [&](bool onward, int count) {
     int at = current;

@@ -21,7 +21,7 @@ PrefetchChoice ChoosePrefetch(ImageViewMode mode, const ListPositions& list, int
 // The pictures to decode ahead, most wanted first: up to `ahead` in the walking direction of
 // ChoosePrefetch (turned round at an end), then up to `behind` the other way, for a step back.
 // Positions of the scope only, never current, none twice.
-std::vector<int> PositionsAhead(ImageViewMode mode, const ListPositions& list, int current, bool forward, int ahead,
-                                int behind);
+std::vector<int> PositionsAhead(ImageViewMode mode, const ListPositions& list, int current, bool forward,
+                                int ahead, int behind);
 
 }  // namespace pixmere

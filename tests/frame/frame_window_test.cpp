@@ -179,10 +179,10 @@ class FrameWindowTest : public QObject {
     QStringList items;
     for (QAction* item : frame->menuBar()->actions().at(1)->menu()->actions())
       items << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    QCOMPARE(items,
-             (QStringList{"T&humbnails", "Main &Toolbar", "&Status Bar", "&Directory Bar", "-",
-                          "Toggle &Image Mode\tEnter", "Full Scr&een\tF11", "-", "This Session &Only", "-", "Sort &By",
-                          "&Choose Directory...\tCtrl+O", "-", "Show Tidewell's &Fabrivex...\tCtrl+I"}));
+    QCOMPARE(items, (QStringList{"T&humbnails", "Main &Toolbar", "&Status Bar", "&Directory Bar", "-",
+                                 "Toggle &Image Mode\tEnter", "Full Scr&een\tF11", "-", "This Session &Only",
+                                 "-", "Sort &By", "&Choose Directory...\tCtrl+O", "-",
+                                 "Show Tidewell's &Fabrivex...\tCtrl+I"}));
     QStringList sorts;
     for (QAction* item : frame->menuBar()->actions().at(1)->menu()->actions().at(10)->menu()->actions())
       sorts << item->text();

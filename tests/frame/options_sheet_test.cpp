@@ -71,8 +71,7 @@ const IntSetting* const kEveryOption[] = {
     &settings::kThumbHeight,      &settings::kAskBeforeDelete, &settings::kAskBeforeMove,
     &settings::kHalftone,         &settings::kNoAutoDisplay,   &settings::kSaveThumbnails,
     &settings::kApplyOrientation, &settings::kUseTrash,        &settings::kFitLargePictures,
-    &settings::kFrameSeconds,
-    &settings::kContinuousLoop,   &settings::kFullScreen};
+    &settings::kFrameSeconds,     &settings::kContinuousLoop,  &settings::kFullScreen};
 
 }  // namespace
 
@@ -130,7 +129,7 @@ void OptionsSheetTest::freshSystemShowsTheDefaults() {
                 {TOptionsGeneral::kFullPathId, false},      {TOptionsGeneral::kAskBeforeDeleteId, true},
                 {TOptionsGeneral::kAskBeforeMoveId, true},  {TOptionsGeneral::kHalftoneId, false},
                 {TOptionsGeneral::kSaveThumbnailsId, true}, {TOptionsGeneral::kApplyOrientationId, true},
-                {TOptionsGeneral::kUseTrashId, true}, {TOptionsGeneral::kFitLargePicturesId, true}};
+                {TOptionsGeneral::kUseTrashId, true},       {TOptionsGeneral::kFitLargePicturesId, true}};
   for (const auto& c : checks) QCOMPARE(g->checkBox(c.id)->isChecked(), c.ticked);
   QCOMPARE(g->checkBox(TOptionsGeneral::kFitLargePicturesId)->text(),
            QString("Shrink large pictures to fit the window"));
@@ -156,10 +155,10 @@ void OptionsSheetTest::tabOrderFollowsThePage() {
     }
     return names;
   };
-  QCOMPARE(
-      walk(sheet_->generalPage()->checkBox(TOptionsGeneral::kAutoDisplayId), 12),
-      (QStringList{"control1004", "control1000", "control1001", "control1002", "control1010", "control1008",
-                   "control1003", "control1009", "control1011", "control1007", "control1005", "control1006"}));
+  QCOMPARE(walk(sheet_->generalPage()->checkBox(TOptionsGeneral::kAutoDisplayId), 12),
+           (QStringList{"control1004", "control1000", "control1001", "control1002", "control1010",
+                        "control1008", "control1003", "control1009", "control1011", "control1007",
+                        "control1005", "control1006"}));
   ShowSlideshow();
   QCOMPARE(walk(sheet_->slideshowPage()->checkBox(TOptionsSlideshow::kFullScreenId), 3),
            (QStringList{"control1013", "control1002", "control1003"}));
@@ -324,7 +323,8 @@ void OptionsSheetTest::okWritesTheShownPagesOnly_data() {
   QTest::newRow("width 64 to 80") << 0 << "80" << false << true;
   QTest::newRow("full path") << TOptionsGeneral::kFullPathId << "" << true << true;
   QTest::newRow("auto display off") << TOptionsGeneral::kAutoDisplayId << "" << true << false;
-  QTest::newRow("large pictures at their size") << TOptionsGeneral::kFitLargePicturesId << "" << false << false;
+  QTest::newRow("large pictures at their size")
+      << TOptionsGeneral::kFitLargePicturesId << "" << false << false;
 }
 
 void OptionsSheetTest::okWritesTheShownPagesOnly() {

@@ -229,7 +229,8 @@ class ListViewTest : public QObject {
   // byte order back at the next sort.
   void namesAndSubjectsOfASeriesSortByTheirNumbers() {
     ListHome home;
-    const std::string a = home.Picture("part10.jpg"), b = home.Picture("Part2.jpg"), c = home.Picture("part1.jpg");
+    const std::string a = home.Picture("part10.jpg"), b = home.Picture("Part2.jpg"),
+                      c = home.Picture("part1.jpg");
     home.WriteCatalogue({Line(a, "img79 of 80", "g", 1, 1), Line(b, "img8 of 80", "g", 1, 2),
                          Line(c, "IMG10 of 80", "g", 1, 3)});
     home.Start();

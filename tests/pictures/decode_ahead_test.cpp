@@ -58,7 +58,7 @@ class Loads {
 
 // Takes the path's picture, waiting (bounded by time) for its decode to end.
 std::optional<DecodeAhead::Result> TakeWhenDone(DecodeAhead& ahead, const std::string& path,
-                                               const DecodeRequest& request = {}) {
+                                                const DecodeRequest& request = {}) {
   const auto end = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < end) {
     if (auto result = ahead.Take(path, request)) return result;
@@ -149,10 +149,12 @@ TEST(DecodeAhead, StopWaitsForTheDecodesUnderWayAndLetsEverythingGo) {
   Loads loads;
   int changes = 0;
   std::mutex changesLock;
-  DecodeAhead ahead(loads.Function(), [&] {
-    std::lock_guard lock(changesLock);
-    ++changes;
-  }, {.threads = 2, .memoryBudget = 0});
+  DecodeAhead ahead(loads.Function(),
+                    [&] {
+                      std::lock_guard lock(changesLock);
+                      ++changes;
+                    },
+                    {.threads = 2, .memoryBudget = 0});
   ahead.Stop();  // before Start: nothing to do
   ahead.Start();
   ahead.Want({{"/a", {}}, {"/b", {}}});

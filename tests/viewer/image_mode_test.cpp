@@ -189,9 +189,9 @@ class ImageModeTest : public QObject {
     QVERIFY(answers.seen().isEmpty());
     QTest::mouseRelease(home.view()->viewport(), Qt::RightButton, {}, QPoint(30, 30));
     QVERIFY(answers.done());
-    QCOMPARE(items, (QStringList{"Toggle &Image Mode\tEnter", "-", "En&large\t+", "&Reduce\t-", "Act&ual Size\t1",
-                                 "F&it in Window\t0", "&Delete\tDel", "-", "Set Wall&paper",
-                                 "Spawn &Window\tCtrl+W"}));
+    QCOMPARE(items, (QStringList{"Toggle &Image Mode\tEnter", "-", "En&large\t+", "&Reduce\t-",
+                                 "Act&ual Size\t1", "F&it in Window\t0", "&Delete\tDel", "-",
+                                 "Set Wall&paper", "Spawn &Window\tCtrl+W"}));
     QVERIFY(enabled["Act&ual Size\t1"] && enabled["F&it in Window\t0"]);
     QVERIFY(!enabled["&Delete\tDel"]);
     QVERIFY(enabled["Spawn &Window\tCtrl+W"]);

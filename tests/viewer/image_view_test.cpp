@@ -9,8 +9,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -215,7 +215,7 @@ class ImageViewTest : public QObject {
   }
 
   void zoomRefitsTheWindowInTheWorkArea() {
-    ViewerHome home;  // a work area of 1200 x 900
+    ViewerHome home;                                      // a work area of 1200 x 900
     home.settings().Set(settings::kFitLargePictures, 0);  // large pictures at 100%, scrolled
     home.Picture("a.jpg", 400, 300);
     home.Picture("b.jpg", 300, 2000);
@@ -347,7 +347,8 @@ class ImageViewTest : public QObject {
     for (const int id : {cmd::kActualSize, cmd::kFitInWindow}) {
       bool inImageMenu = false;
       for (QObject* holder : frame.router().Action(id)->associatedObjects())
-        if (auto* menu = qobject_cast<QMenu*>(holder)) inImageMenu |= menu->title() == QStringLiteral("&Image");
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+          inImageMenu |= menu->title() == QStringLiteral("&Image");
       QVERIFY2(inImageMenu, qPrintable(QString::number(id)));
     }
   }
@@ -405,8 +406,8 @@ class ImageViewTest : public QObject {
     CImageView* view = home.view();
     const auto wheel = [&](QPoint delta) {
       const QPoint at(20, 20);
-      QWheelEvent event(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), delta, Qt::NoButton,
-                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QWheelEvent event(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), delta,
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(view->viewport(), &event);
       home.Settle();
     };
@@ -480,8 +481,10 @@ class ImageViewTest : public QObject {
     QVERIFY(view->zoomFitted());
     QVERIFY(std::abs(view->zoom() - windowed) < 0.01);
     QVERIFY(!view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible());
-    QVERIFY2(frame.frameGeometry().width() <= 1195 && frame.frameGeometry().height() <= 895,
-             qPrintable(QStringLiteral("%1x%2").arg(frame.frameGeometry().width()).arg(frame.frameGeometry().height())));
+    QVERIFY2(
+        frame.frameGeometry().width() <= 1195 && frame.frameGeometry().height() <= 895,
+        qPrintable(
+            QStringLiteral("%1x%2").arg(frame.frameGeometry().width()).arg(frame.frameGeometry().height())));
     home.ViewKey(Qt::Key_F11);
     home.ViewKey(Qt::Key_F11);
     QVERIFY(!view->fullScreen());
@@ -641,7 +644,8 @@ class ImageViewTest : public QObject {
     home.Open(0, false);
     CImageView* view = home.view();
     QVERIFY(view->loading());
-    QVERIFY2(home.Status().startsWith(QStringLiteral("1/41 (loading...) p00.jpg")), qPrintable(home.Status()));
+    QVERIFY2(home.Status().startsWith(QStringLiteral("1/41 (loading...) p00.jpg")),
+             qPrintable(home.Status()));
     const auto press = [&](ulong time, bool repeat) {
       QKeyEvent event(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), repeat);
       event.setTimestamp(time);

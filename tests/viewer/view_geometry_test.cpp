@@ -158,7 +158,8 @@ TEST(ViewTexts, TitleAndStatusLine) {
   EXPECT_EQ(ImageStatusLine(2, 3, ShowState::kShown, "/pics/b.jpg", "100% dog"), "2/3 b.jpg -- 100% dog");
   EXPECT_EQ(ImageStatusLine(1, 40, ShowState::kPrefetching, "/pics/%s.jpg", "x"),
             "1/40 (pre-fetching...) %s.jpg -- x");
-  EXPECT_EQ(ImageStatusLine(7, 40, ShowState::kLoading, "/pics/g.jpg", "x", 25), "7/40 (loading...) g.jpg -- x (25%)");
+  EXPECT_EQ(ImageStatusLine(7, 40, ShowState::kLoading, "/pics/g.jpg", "x", 25),
+            "7/40 (loading...) g.jpg -- x (25%)");
   EXPECT_EQ(ImageStatusLine(7, 40, ShowState::kShown, "/pics/g.jpg", "x", 100), "7/40 g.jpg -- x");
 }
 

@@ -113,14 +113,17 @@ class ViewerHome : public ListHome {
   // A start of the program with image mode installed; the workers decode with load (unset:
   // LoadPicture).
   void StartViewer(DecodeAhead::LoadFunction load = {}, DecodeAhead::Options options = {}) {
-    worker_ = std::make_unique<DecodeAhead>(std::move(load), [this] {
-      QMetaObject::invokeMethod(
-          &context_,
-          [this] {
-            if (started_) frame().document().PrefetchStateChanged();
-          },
-          Qt::QueuedConnection);
-    }, options);
+    worker_ = std::make_unique<DecodeAhead>(
+        std::move(load),
+        [this] {
+          QMetaObject::invokeMethod(
+              &context_,
+              [this] {
+                if (started_) frame().document().PrefetchStateChanged();
+              },
+              Qt::QueuedConnection);
+        },
+        options);
     worker_->Start();
     Start();
     if (QTest::currentTestFailed()) return;
