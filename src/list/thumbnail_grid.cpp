@@ -43,7 +43,7 @@ ThumbnailGrid::ThumbnailGrid(ThumbnailView* view, PictureListModel* model, const
 
 void ThumbnailGrid::StartBuild(const ThumbnailOptions& options) {
   doneReported_ = false;
-  thumbnails_.StartBuild(options);
+  thumbnails_.StartBuild(options, view_->devicePixelRatioF());
   // A box no thumbnail is made for (a damaged setting) still gives a grid that can be used.
   const int width = std::clamp(options.boxWidth, 8, kLargestCell);
   const int height = std::clamp(options.boxHeight, 8, kLargestCell);

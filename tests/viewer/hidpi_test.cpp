@@ -1,12 +1,13 @@
 // On a screen of pixel ratio 2 (QT_SCALE_FACTOR=2, set before the application starts), zoom 1.0
 // puts one picture pixel on one device pixel: a checkerboard of single pixels shows no 2 x 2
-// blocks in the image view and in a picture window. Runs on the offscreen platform, and under
-// Xvfb as a real window: QT_QPA_PLATFORM=xcb xvfb-run -a viewer_hidpi_test.
+// blocks in the image view, in a picture window and in the grid's thumbnails. Runs on the offscreen platform,
+// and under Xvfb as a real window: QT_QPA_PLATFORM=xcb xvfb-run -a viewer_hidpi_test.
 
 #include <QApplication>
 #include <QtTest>
 
 #include "commands/command_ids.h"
+#include "list/list_thumbnails.h"
 #include "settings/settings_keys.h"
 #include "viewer_test_support.h"
 
@@ -31,6 +32,21 @@ bool ShowsEachPixelOnce(const QImage& shown, int width, int height, QString* whe
     }
   }
   return true;
+}
+
+// Black pixels with a black right-hand neighbour in the rectangle (device pixels): a picture
+// pixel drawn as 2 x 2 makes them, a checkerboard drawn 1:1 none.
+int DoubledBlacks(const QImage& shown, const QRect& area, int* blacks) {
+  int doubled = 0;
+  *blacks = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x < area.right(); ++x) {
+      if (qGray(shown.pixel(x, y)) > 60) continue;
+      ++*blacks;
+      if (qGray(shown.pixel(x + 1, y)) <= 60) ++doubled;
+    }
+  }
+  return doubled;
 }
 
 }  // namespace
@@ -62,6 +78,29 @@ class HiDpiTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(spawned));
     const QImage window = spawned->grab().toImage();
     QVERIFY2(ShowsEachPixelOnce(window, 120, 90, &where), qPrintable(where));
+  }
+
+  // The grid's thumbnails are made for the box in device pixels: a checkerboard as large as the
+  // box (64 x 64 of the window's pixels, 128 x 128 device pixels) shows every pixel once.
+  void theGridsThumbnailsAreMadeForTheDevicePixelsOfTheBox() {
+    ViewerHome home;
+    home.ExactPicture("check.bmp", 128, 128, Checker);
+    home.settings().Set(settings::kShowThumbnails, 1);
+    home.StartViewer();
+    CPixmereView& list = home.list();
+    QAbstractItemView* grid = list.thumbnailView();
+    QTRY_VERIFY_WITH_TIMEOUT(list.thumbnails().IsSettled(list.EntryIndexAt(0)), 10000);
+    const QPixmap thumbnail = list.model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
+    QCOMPARE(thumbnail.devicePixelRatio(), 2.0);
+    QCOMPARE(thumbnail.size(), QSize(128, 128));
+    grid->viewport()->repaint();
+    const QImage shown = grid->viewport()->grab().toImage();
+    // The thumbnail's part of the cell: above its label, in device pixels.
+    const QRect cell = grid->visualRect(list.model()->index(0, 0));
+    const QRect icon(cell.left() * 2, cell.top() * 2, cell.width() * 2, 64 * 2);
+    int blacks = 0;
+    QCOMPARE(DoubledBlacks(shown, icon, &blacks), 0);
+    QVERIFY2(blacks > 4000, qPrintable(QString::number(blacks)));  // the checkerboard's half
   }
 };
 
