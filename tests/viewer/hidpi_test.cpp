@@ -1,12 +1,17 @@
 // On a screen of pixel ratio 2 (QT_SCALE_FACTOR=2, set before the application starts), zoom 1.0
 // puts one picture pixel on one device pixel: a checkerboard of single pixels shows no 2 x 2
-// blocks in the image view, in a picture window and in the grid's thumbnails. Runs on the offscreen platform,
+// blocks in the image view, in a picture window and in the grid's thumbnails, and the toolbar's
+// art and the marks are drawn at the ratio. Runs on the offscreen platform,
 // and under Xvfb as a real window: QT_QPA_PLATFORM=xcb xvfb-run -a viewer_hidpi_test.
 
 #include <QApplication>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "commands/command_ids.h"
+#include "frame/command_router.h"
+#include "list/list_delegate.h"
 #include "list/list_thumbnails.h"
 #include "settings/settings_keys.h"
 #include "viewer_test_support.h"
@@ -101,6 +106,34 @@ class HiDpiTest : public QObject {
     int blacks = 0;
     QCOMPARE(DoubledBlacks(shown, icon, &blacks), 0);
     QVERIFY2(blacks > 4000, qPrintable(QString::number(blacks)));  // the checkerboard's half
+  }
+
+  // The toolbar's art and the list's marks come at the ratio: drawn on twice the pixels, they
+  // have detail finer than 2 x 2 blocks of the plain art.
+  void theArtIsDrawnAtTheRatio() {
+    ViewerHome home;
+    home.Picture("a.jpg");
+    home.StartViewer();
+    auto* next = qobject_cast<QToolButton*>(
+        home.frame().FindMainToolBar()->widgetForAction(home.frame().router().Action(cmd::kNext)));
+    QVERIFY(next);
+    const QPixmap art = next->icon().pixmap(next->iconSize(), 2.0);
+    QCOMPARE(art.devicePixelRatio(), 2.0);
+    QCOMPARE(art.size(), next->iconSize() * 2);
+    const auto finerThanBlocks = [](const QImage& image) {
+      for (int y = 0; y + 1 < image.height(); y += 2)
+        for (int x = 0; x + 1 < image.width(); x += 2) {
+          const QRgb c = image.pixel(x, y);
+          if (image.pixel(x + 1, y) != c || image.pixel(x, y + 1) != c || image.pixel(x + 1, y + 1) != c)
+            return true;
+        }
+      return false;
+    };
+    QVERIFY(finerThanBlocks(art.toImage()));
+    const QPixmap& mark = ListItemDelegate::MarkImage(1);
+    QCOMPARE(mark.devicePixelRatio(), 2.0);
+    QCOMPARE(mark.deviceIndependentSize().toSize(), QSize(11, 17));
+    QVERIFY(finerThanBlocks(mark.toImage()));
   }
 };
 
