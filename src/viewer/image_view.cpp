@@ -160,6 +160,7 @@ void CImageView::Install(std::unique_ptr<Picture> picture, std::string errorText
     zoom_ = StartZoom();
     StartAnimation();
   }
+  seenPending_ = picture_ != nullptr;
   // 4. and 9. The status line and the decoding ahead once the picture is painted (Repaint): the
   // status line's own paint, and the workers woken, come second.
   UpdateTitle();

@@ -255,6 +255,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   };
   int ZoomPercent() const;
   std::optional<ShownStep> shownPending_;
+  // The picture shown is new until its first paint.
+  bool seenPending_ = false;
 };
 
 }  // namespace pixmere

@@ -11,6 +11,7 @@
 #include "frame/main_frame.h"
 #include "frame/pixmere_doc.h"
 #include "list/list_commands.h"
+#include "list/new_pictures.h"
 #include "list/pixmere_view.h"
 #include "pictures/picture.h"
 #include "pictures/wallpaper.h"
@@ -47,6 +48,7 @@ bool CImageView::Handles(int id) const {
     case kSpawnWindow:
     case kToggleImageMode:
     case kFullScreenView:
+    case kNextNewPicture:
       return true;
     case kEscape:
       // Out of full screen first; out of image mode (the document's) after that.
@@ -160,6 +162,16 @@ void CImageView::Execute(int id) {
     case kEscape:
       SetFullScreen(false);
       break;
+    case kNextNewPicture: {
+      Resync();
+      const int next =
+          NextNewPosition(list_, currentPosition_, [this](int entry) { return document().IsNew(entry); });
+      if (next < 0 || next == currentPosition_) break;
+      BeginStep();
+      forward_ = true;
+      GoTo(next);
+      break;
+    }
     default:
       break;
   }
