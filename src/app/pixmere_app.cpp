@@ -24,7 +24,7 @@
 #include "link/socket_commands.h"
 #include "list/list_commands.h"
 #include "list/pixmere_view.h"
-#include "pictures/prefetch_worker.h"
+#include "pictures/decode_ahead.h"
 #include "resources/string_table.h"
 #include "settings/registry_hive.h"
 #include "settings/settings_keys.h"
@@ -73,7 +73,7 @@ bool CPixmereApp::InitInstance() {
   // Made here for the image view to hold on to; started last, once the window is up. It reports
   // on its own thread; the status line is rebuilt on this one. The application outlives the
   // worker, so the queued call always has a receiver.
-  prefetch_ = std::make_unique<PrefetchWorker>(PrefetchWorker::LoadFunction(), [this] {
+  prefetch_ = std::make_unique<DecodeAhead>(DecodeAhead::LoadFunction(), [this] {
     QMetaObject::invokeMethod(
         this,
         [this] {

@@ -43,7 +43,9 @@ constexpr std::chrono::milliseconds kFillingStatusInterval(100);
 // The mark column of the details view: the row's mark, or room for one.
 const QPixmap& DetailsMark(int marks) {
   static const QPixmap blank = [] {
-    QPixmap empty(ListItemDelegate::MarkImage(1).size());
+    const QPixmap& mark = ListItemDelegate::MarkImage(1);
+    QPixmap empty(mark.size());
+    empty.setDevicePixelRatio(mark.devicePixelRatio());
     empty.fill(Qt::transparent);
     return empty;
   }();
@@ -134,7 +136,7 @@ void CPixmereView::ConfigureDetails() {
   details_->setUniformRowHeights(true);
   details_->setAllColumnsShowFocus(true);
   details_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  details_->setIconSize(ListItemDelegate::MarkImage(1).size());
+  details_->setIconSize(ListItemDelegate::MarkImage(1).deviceIndependentSize().toSize());
   details_->setTextElideMode(Qt::ElideRight);
   QHeaderView* header = details_->header();
   header->setStretchLastSection(false);

@@ -49,6 +49,8 @@ inline constexpr IntSetting kContinuousLoop{kGeneral, "Continuous Loop", 0};
 inline constexpr IntSetting kFullScreen{kGeneral, "Full Screen", 1};
 inline constexpr IntSetting kDirectoryBar{kGeneral, "Directory Bar", 1};
 inline constexpr IntSetting kDirbarposInitialized{kGeneral, "Dirbarpos initialized", 0};
+// A picture larger than the view area the window can have is shown shrunk to fit it.
+inline constexpr IntSetting kFitLargePictures{kGeneral, "Fit Large Pictures", 1};
 // File Name and Subject sort runs of digits by their value ("part2" before "part10").
 inline constexpr IntSetting kNaturalSort{kGeneral, "Natural Sort", 1};
 // Program and arguments for telling the desktop of a new wallpaper, %f for the file; empty
