@@ -2,7 +2,8 @@
 # Select All, then Delete, in a directory of many pictures, in the details view and in the grid:
 # the time from the Delete command (sent as 32781 through pixmere-link, the question switched off)
 # to the browser's trashed timing line, which comes when the list shows what is left. The
-# pictures go to the Trash (of the private home), or for good with USE_TRASH=0.
+# pictures go to the Trash (of the private home), or for good with USE_TRASH=0; from the Trash
+# they come back with Undo (32850), timed from the command to the undone timing line.
 #   bench/delete.sh [BUILD_DIR] [RUNS] [COUNTS]   (default build, 3 runs, "10000 100000")
 # Passes when every median for 10,000 pictures is within 1 s. The pictures are empty files made
 # afresh for every run in $TMPDIR; runs on the offscreen platform unless PIXMERE_BENCH_PLATFORM
@@ -70,7 +71,18 @@ for i in range(int(sys.argv[2])): open(os.path.join(sys.argv[1], 'p%06d.jpg' % i
         *) echo "delete.sh: not every picture went: $line" >&2; exit 1 ;;
       esac
       at=$(echo "$line" | sed 's/.* at=\([0-9]*\).*/\1/')
-      echo "$count $thumbnails $(echo "$at - $sent" | bc)" >> "$work/results.txt"
+      echo "delete $count $thumbnails $(echo "$at - $sent" | bc)" >> "$work/results.txt"
+      if [ "${USE_TRASH:-1}" = 1 ]; then
+        sent=$(date +%s%3N)
+        "$build/pixmere-link" 32850
+        wait_line "$log" "undone at="
+        line=$(grep "undone at=" "$log")
+        at=$(echo "$line" | sed 's/.* at=\([0-9]*\).*/\1/')
+        echo "undo $count $thumbnails $(echo "$at - $sent" | bc)" >> "$work/results.txt"
+        back=$(find "$downloads" -maxdepth 1 -name '*.jpg' | wc -l)
+        [ "$back" -eq "$count" ] || { echo "delete.sh: $back of $count pictures came back" >&2; exit 1; }
+        find "$downloads" -maxdepth 1 -name '*.jpg' -delete
+      fi
       kill -TERM "$pid"
       wait "$pid" || true
       pid=
@@ -85,14 +97,15 @@ python3 - "$work/results.txt" <<'PY'
 import statistics, sys
 rows = {}
 for line in open(sys.argv[1]):
-    count, grid, ms = line.split()
-    rows.setdefault((int(count), grid == "1"), []).append(float(ms))
+    what, count, grid, ms = line.split()
+    rows.setdefault((what, int(count), grid == "1"), []).append(float(ms))
 ok = True
-for (count, grid), times in sorted(rows.items()):
+for (what, count, grid), times in sorted(rows.items()):
     median = statistics.median(times)
     arrangement = "grid" if grid else "details"
-    print(f"{count:7d} pictures, {arrangement:7}: median {median:7.0f} ms (runs: {', '.join(f'{t:.0f}' for t in times)})")
-    if count == 10000 and median > 1000:
+    print(f"{what:6} {count:7d} pictures, {arrangement:7}: median {median:7.0f} ms "
+          f"(runs: {', '.join(f'{t:.0f}' for t in times)})")
+    if what == "delete" and count == 10000 and median > 1000:
         ok = False
 print("10,000 pictures within 1 s:", "yes" if ok else "NO")
 sys.exit(0 if ok else 1)

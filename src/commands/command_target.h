@@ -4,12 +4,16 @@
 // each answer for the commands they carry out. A command that no link handles is disabled in the
 // menus, the toolbars and the keys alike. GUI thread only.
 
+#include <string>
+
 namespace pixmere {
 
 struct CommandState {
   bool enabled = true;
   bool checkable = false;
   bool checked = false;
+  // The menu text to show in place of the table's (its key hint stays), when not empty.
+  std::string text;
 };
 
 class CommandTarget {

@@ -19,6 +19,8 @@ MenuEntry SortByMenu() {
 const std::vector<MenuEntry>& ListContextMenu() {
   using namespace cmd;
   static const std::vector<MenuEntry> menu = {
+      {"&Undo\tCtrl+Z", kUndo, {}},
+      {},
       {"Toggle &Image Mode\tEnter", kToggleImageMode, {}},
       {},
       SortByMenu(),

@@ -4,8 +4,10 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
@@ -22,6 +24,7 @@
 #include "list/label_bytes.h"
 #include "list/list_model.h"
 #include "list/list_rules.h"
+#include "list/newsgroup_targets.h"
 #include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
 #include "pictures/thumbnail_files.h"
@@ -34,6 +37,7 @@ namespace pixmere {
 namespace {
 
 constexpr int kMoreTargetsId = kMoveTargetCount + 1;
+constexpr int kGroupTargetsId = kMoveTargetCount + 2;
 
 // A directory as a menu item: '&' would be taken for a mnemonic.
 QString MenuText(const std::string& directory) {
@@ -48,7 +52,7 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view) {}
+ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view), undo_(view) {}
 
 void ListFileOperations::DeleteSelected(bool permanently) {
   // Protected pictures are never touched.
@@ -67,7 +71,11 @@ void ListFileOperations::DeleteSelected(bool permanently) {
   std::vector<int> entries;
   entries.reserve(positions.size());
   for (const int position : positions) entries.push_back(view_.EntryIndexAt(position));
-  const std::vector<int> deleted = DeletePictureFiles(&view_, view_.catalogue(), entries, toTrash);
+  std::vector<std::string> trashed;
+  const std::vector<int> deleted = DeletePictureFiles(&view_, view_.catalogue(), entries, toTrash, &trashed);
+  // A picture deleted for good cannot come back: nothing before it can be taken back in order.
+  if (std::find(trashed.begin(), trashed.end(), std::string()) != trashed.end()) undo_.Forget();
+  if (toTrash) undo_.RecordDelete(deleted, trashed);
   // The items of the pictures that went, in one step: one at a time costs a pass over the list
   // for each.
   std::vector<int> removed;
@@ -84,11 +92,37 @@ void ListFileOperations::DeleteSelected(bool permanently) {
   ReportTrashed(static_cast<int>(removed.size()), toTrash);
 }
 
+int ListFileOperations::DeleteEntries(const std::vector<int>& entries) {
+  // As the list deletes its selection: protected pictures never, the same question, the Trash
+  // when the setting says so.
+  Catalogue& catalogue = view_.catalogue();
+  std::vector<int> wanted;
+  for (const int entry : entries)
+    if (entry >= 0 && entry < catalogue.count() && !catalogue.entry(entry).isDeleted &&
+        !catalogue.entry(entry).isProtected)
+      wanted.push_back(entry);
+  if (wanted.empty() || !Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
+                                 kStrAskDeleteSelected))
+    return 0;
+  const bool toTrash = view_.settings().Get(settings::kUseTrash) != 0;
+  std::vector<std::string> trashed;
+  const std::vector<int> deleted = DeletePictureFiles(&view_, catalogue, wanted, toTrash, &trashed);
+  // Undone as any delete to the Trash; one for good ends what could be taken back.
+  if (std::find(trashed.begin(), trashed.end(), std::string()) != trashed.end()) undo_.Forget();
+  if (toTrash) undo_.RecordDelete(deleted, trashed);
+  for (const int entry : deleted) view_.RemoveEntryItem(entry);
+  view_.UpdateStatusText();
+  ReportTrashed(static_cast<int>(deleted.size()), toTrash);
+  return static_cast<int>(deleted.size());
+}
+
 bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
   Catalogue& catalogue = view_.catalogue();
   ImageEntry& entry = catalogue.entry(entryIndex);
   const std::string old = entry.path;
+  const ImageEntry before = entry;
   if (MoveFileWithThumbnail(old, path) != 0) return false;
+  if (recording_) recording_->push_back({before, path});
   entry.path = path;
   entry.isScanned = false;
   // The old path is free for a new file, the new one known: a scan must not add it twice.
@@ -111,6 +145,10 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   if (SameDirectory(directory, view_.currentDirectory())) return 0;
   if (!Confirm(&view_, view_.settings(), settings::kAskBeforeMove, kStrConfirmMove, kStrAskMove)) return 1;
   bool failed = false;
+  UndoStep step;
+  step.kind = UndoStep::Kind::Move;
+  step.directory = directory;
+  recording_ = &step.pictures;
   if (position == -1) {
     const std::vector<int> selected = view_.SelectedPositions();
     std::vector<int> moved;
@@ -125,6 +163,8 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
   } else {
     MoveOnePicture(directory, position, failed);
   }
+  recording_ = nullptr;
+  undo_.Record(std::move(step));
   // The count of files shown is right at once, not only at the next rebuild.
   view_.UpdateStatusText();
   if (failed) ShowErrorMessage(kStrSomeNotMoved);
@@ -140,14 +180,67 @@ void ListFileOperations::MoveOnePicture(const std::string& directory, int positi
   view_.RemoveItem(position);
 }
 
+std::vector<int> ListFileOperations::PositionsToMove(int position) const {
+  if (position >= 0) return position < view_.ItemCount() ? std::vector<int>{position} : std::vector<int>{};
+  return view_.SelectedPositions();
+}
+
+int ListFileOperations::MoveByNewsgroup(const std::vector<GroupTarget>& targets, int position) {
+  QMessageBox question(QMessageBox::NoIcon, QString::fromUtf8(LoadString(kStrConfirmMove)),
+                       QString::fromUtf8(GroupMoveQuestion(targets)), QMessageBox::Yes | QMessageBox::No,
+                       &view_);
+  question.setObjectName(QStringLiteral("GroupMoveQuestion"));
+  if (question.exec() != QMessageBox::Yes) return 1;
+  bool failed = false;
+  std::vector<int> moved;
+  // One step to undo, whatever the folders.
+  UndoStep step;
+  step.kind = UndoStep::Kind::Move;
+  recording_ = &step.pictures;
+  for (const int at : PositionsToMove(position)) {
+    const std::string& group = view_.catalogue().entry(view_.EntryIndexAt(at)).newsgroup;
+    const auto target = std::find_if(targets.begin(), targets.end(),
+                                     [&](const GroupTarget& t) { return EqualsNoCase(t.newsgroup, group); });
+    if (target == targets.end() || target->directory.empty()) continue;
+    if (MoveItemFile(target->directory, at))
+      moved.push_back(at);
+    else
+      failed = true;
+  }
+  recording_ = nullptr;
+  undo_.Record(std::move(step));
+  // The items in one step, as any move of several takes them out.
+  view_.RemoveItems(moved);
+  view_.UpdateStatusText();
+  if (failed) ShowErrorMessage(kStrSomeNotMoved);
+  return 0;
+}
+
 bool ListFileOperations::MoveItemFile(const std::string& directory, int position) {
   const int entry = view_.EntryIndexAt(position);
-  return MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path));
+  if (!MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path))) return false;
+  // The group's pictures are offered this folder next time.
+  if (const std::string& group = view_.catalogue().entry(entry).newsgroup; !group.empty())
+    view_.settings().SetSettingString(kMoveTargetsSection, group, directory);
+  return true;
 }
 
 int ListFileOperations::ShowMoveMenu(int position) {
   QMenu menu(&view_);
   menu.setObjectName(QStringLiteral("MoveMenu"));
+  std::vector<std::string> groups;
+  for (const int at : PositionsToMove(position))
+    groups.push_back(view_.catalogue().entry(view_.EntryIndexAt(at)).newsgroup);
+  const std::vector<GroupTarget> groupTargets = GroupTargetsOf(
+      groups,
+      [this](const std::string& group) {
+        return view_.settings().GetSettingString(kMoveTargetsSection, group);
+      },
+      view_.currentDirectory());
+  if (const std::string text = GroupMoveItemText(groupTargets); !text.empty()) {
+    menu.addAction(MenuText(text))->setData(kGroupTargetsId);
+    menu.addSeparator();
+  }
   const MoveTargets& targets = view_.moveTargets();
   for (int i = 0; i < kMoveTargetCount; ++i) {
     const std::string& target = targets[static_cast<size_t>(i)];
@@ -177,6 +270,11 @@ int ListFileOperations::ShowMoveMenu(int position) {
   if (!chosen) return 1;
   const int id = chosen->data().toInt();
   if (id == kMoreTargetsId) return BrowseAndMove(position);
+  if (id == kGroupTargetsId) {
+    if (groupTargets.size() > 1) return MoveByNewsgroup(groupTargets, position);
+    PromoteMoveTarget(view_.moveTargets(), groupTargets.front().directory);
+    return MovePictures(groupTargets.front().directory, position);
+  }
   if (id < 1 || id > kMoveTargetCount) return 1;
   const std::string target = targets[static_cast<size_t>(id - 1)];
   PromoteMoveTarget(view_.moveTargets(), target);
@@ -201,7 +299,13 @@ void ListFileOperations::RenameFromLabel(int position, const QString& text) {
   const std::optional<std::string> typed = EditedLabelBytes(ItemLabel(old, fullPath), text);
   const RenamePlan plan = typed ? PlanRename(old, *typed, fullPath) : RenamePlan{};
   if (plan.kind == RenamePlan::Kind::Unchanged) return;
-  if (plan.kind == RenamePlan::Kind::Refused || !MoveEntry(entry, plan.path)) {
+  UndoStep step;
+  step.kind = UndoStep::Kind::Rename;
+  recording_ = &step.pictures;
+  const bool moved = plan.kind == RenamePlan::Kind::Move && MoveEntry(entry, plan.path);
+  recording_ = nullptr;
+  undo_.Record(std::move(step));
+  if (!moved) {
     ShowErrorMessage(kStrMoveFailed);
     view_.model()->RowChanged(position);  // the label shows the old name again
     return;
@@ -220,6 +324,7 @@ void ListFileOperations::EditProperties() {
   // A path typed without its folder is taken from the picture's own folder, not from wherever
   // the program was started.
   const RenamePlan plan = PlanRename(old, edited.path, true);
+  const ImageEntry before = view_.catalogue().entry(entryIndex);
   if (plan.kind == RenamePlan::Kind::Refused ||
       (plan.kind == RenamePlan::Kind::Move && !MoveEntry(entryIndex, plan.path))) {
     // The edited texts go too: the dialog's changes are one change.
@@ -231,6 +336,10 @@ void ListFileOperations::EditProperties() {
   entry.subject = edited.subject;
   entry.isScanned = false;
   view_.document().CatalogueChanged();
+  UndoStep step;
+  step.kind = UndoStep::Kind::Properties;
+  step.pictures.push_back({before, entry.path});
+  undo_.Record(std::move(step));
   DropIfElsewhere(position);
 }
 

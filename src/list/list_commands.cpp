@@ -7,6 +7,7 @@
 #include "commands/command_ids.h"
 #include "frame/pixmere_doc.h"
 #include "list/context_menu.h"
+#include "list/duplicates_window.h"
 #include "list/file_operations.h"
 #include "list/list_navigation.h"
 #include "list/pixmere_view.h"
@@ -26,6 +27,7 @@ bool ListCommands::Handles(int id) const {
     case kToggleImageMode:
     case kDelete:
     case kDeletePermanently:
+    case kUndo:
     case kTagImage:
     case kThisSessionOnly:
     case kSortByName:
@@ -33,12 +35,16 @@ bool ListCommands::Handles(int id) const {
     case kSortByNewsgroup:
     case kSortBySubject:
     case kSortByDate:
+    case kSortByNew:
+    case kNextNewPicture:
     case kSelectAll:
     case kSetWallpaper:
     case kMoveButton:
     case kProperties:
     case kProtect:
     case kMove:
+    case kFilter:
+    case kFindDuplicates:
       return true;
     case kSlideshowTagged:
     case kSlideshowAll:
@@ -73,6 +79,10 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
     case kDeletePermanently:
       state.enabled = AnySelectedUnprotected();
       break;
+    case kUndo:
+      state.enabled = view_.fileOperations().undo().CanUndo();
+      state.text = view_.fileOperations().undo().Text();
+      break;
     case kSlideshowTagged:
       state.enabled = AnyTagged(view_);
       break;
@@ -88,6 +98,7 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
     case kSortByNewsgroup:
     case kSortBySubject:
     case kSortByDate:
+    case kSortByNew:
       state.checkable = true;
       state.checked = view_.sortColumn() == id - kSortByName;
       break;
@@ -119,6 +130,9 @@ void ListCommands::Execute(int id) {
     case kDeletePermanently:
       files.DeleteSelected(true);
       break;
+    case kUndo:
+      files.undo().Undo();
+      break;
     case kTagImage:
       view_.ToggleItemState(kTagMark);
       break;
@@ -138,7 +152,11 @@ void ListCommands::Execute(int id) {
     case kSortByNewsgroup:
     case kSortBySubject:
     case kSortByDate:
+    case kSortByNew:
       view_.SortBy(id - kSortByName);
+      break;
+    case kNextNewPicture:
+      view_.GoToNextNew();
       break;
     case kSelectAll:
       view_.SelectAll();
@@ -158,9 +176,26 @@ void ListCommands::Execute(int id) {
     case kMove:
       files.BrowseAndMove(-1);
       break;
+    case kFilter:
+      view_.FocusFilter();
+      break;
+    case kFindDuplicates:
+      FindDuplicates();
+      break;
     default:
       break;
   }
+}
+
+void ListCommands::FindDuplicates() {
+  if (duplicates_) {
+    duplicates_->raise();
+    duplicates_->activateWindow();
+    return;
+  }
+  duplicates_ = new CDuplicatesWindow(view_);
+  duplicates_->show();
+  duplicates_->Search(false);
 }
 
 namespace {
@@ -196,6 +231,10 @@ void ListCommands::ShowContextMenu(const QPoint& globalPosition) {
   menu.setObjectName(QStringLiteral("ListContextMenu"));
   AddItems(&menu, ListContextMenu());
   UpdateMenuItems(&menu, *this);
+  for (QAction* item : menu.actions())
+    if (item->data().toInt() == kUndo)
+      item->setText(QString::fromStdString(view_.fileOperations().undo().Text()) +
+                    QStringLiteral("\tCtrl+Z"));
   // The sort items show which column the list is sorted by, as in the main menu.
   for (QAction* item : menu.actions()) {
     if (!item->menu()) continue;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <optional>
 
 #include "base/file_helpers.h"
 #include "base/timing.h"
@@ -40,16 +41,18 @@ bool IsInATrash(const QString& trashed) {
   return trash.cdUp() && trash.dirName() == QLatin1String(".Trash");
 }
 
-bool MoveToTrash(const std::string& path) {
+// Where the picture went in the Trash ("" when Qt did not say), or nothing when it did not go.
+std::optional<std::string> MoveToTrash(const std::string& path) {
   const QString name = QFile::decodeName(QByteArray::fromStdString(path));
   QString trashed;
-  if (!QFile::moveToTrash(name, &trashed)) return false;
-  if (trashed.isEmpty() || IsInATrash(trashed)) return true;
+  if (!QFile::moveToTrash(name, &trashed)) return std::nullopt;
+  if (trashed.isEmpty() || IsInATrash(trashed)) return QFile::encodeName(trashed).toStdString();
   // Qt falls back to the current directory when no trash can be made there: the picture goes
   // back where it was, and what was made for it goes.
   const QByteArray from = QFile::encodeName(trashed);
   // Not put back: it has left the folder at least, as a trashed picture would.
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) return true;
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+    return from.toStdString();
   const QDir files = QFileInfo(trashed).dir();
   QDir top = files;
   top.cdUp();
@@ -57,7 +60,7 @@ bool MoveToTrash(const std::string& path) {
       top.filePath(QStringLiteral("info/") + QFileInfo(trashed).fileName() + QStringLiteral(".trashinfo")));
   top.rmdir(QStringLiteral("info"));
   top.rmdir(QStringLiteral("files"));
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -75,8 +78,9 @@ bool ConfirmPermanentDelete(QWidget* owner, int count) {
 }
 
 std::vector<int> DeletePictureFiles(QWidget* owner, Catalogue& catalogue, const std::vector<int>& entries,
-                                    bool toTrash) {
+                                    bool toTrash, std::vector<std::string>* trashed) {
   std::vector<char> gone(entries.size(), 0);
+  std::vector<std::string> where(entries.size());
   std::vector<size_t> refused;
   for (size_t i = 0; i < entries.size(); ++i) {
     const int entry = entries[i];
@@ -84,8 +88,9 @@ std::vector<int> DeletePictureFiles(QWidget* owner, Catalogue& catalogue, const 
       // A file that vanished meanwhile goes from the list all the same.
       catalogue.DeleteEntryFile(entry);
       gone[i] = 1;
-    } else if (MoveToTrash(catalogue.entry(entry).path)) {
+    } else if (std::optional<std::string> inTrash = MoveToTrash(catalogue.entry(entry).path)) {
       catalogue.MarkEntryDeleted(entry);
+      where[i] = std::move(*inTrash);
       gone[i] = 1;
     } else if (!FileExists(catalogue.entry(entry).path)) {
       // Nothing left to send: gone already, as a delete for good would take it.
@@ -106,8 +111,12 @@ std::vector<int> DeletePictureFiles(QWidget* owner, Catalogue& catalogue, const 
     }
   }
   std::vector<int> deleted;
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (gone[i]) deleted.push_back(entries[i]);
+  if (trashed) trashed->clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!gone[i]) continue;
+    deleted.push_back(entries[i]);
+    if (trashed) trashed->push_back(std::move(where[i]));
+  }
   return deleted;
 }
 

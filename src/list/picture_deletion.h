@@ -19,9 +19,10 @@ bool ConfirmPermanentDelete(QWidget* owner, int count);
 
 // Deletes the pictures of the entries, to the Trash when toTrash (asking the owner about those
 // that cannot go there), else for good. Each entry whose picture went is marked deleted (its
-// thumbnail goes too) and returned, in the order given; the others are untouched.
+// thumbnail goes too) and returned, in the order given; the others are untouched. trashed, when
+// given, gets for each one returned where it lies in the Trash ("" when deleted for good).
 std::vector<int> DeletePictureFiles(QWidget* owner, Catalogue& catalogue, const std::vector<int>& entries,
-                                    bool toTrash);
+                                    bool toTrash, std::vector<std::string>* trashed = nullptr);
 
 // The trashed timing line for a delete that has ended, once the views have laid out what is left.
 void ReportTrashed(int files, bool trash);

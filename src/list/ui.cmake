@@ -5,6 +5,8 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/confirm_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/confirm_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/desktop_open.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/duplicates_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/duplicates_window.h
     ${CMAKE_CURRENT_LIST_DIR}/file_operations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.h
@@ -19,6 +21,8 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/list_drag_drop.h
     ${CMAKE_CURRENT_LIST_DIR}/list_item_views.h
     ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_undo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list_undo.h
     ${CMAKE_CURRENT_LIST_DIR}/list_model.h
     ${CMAKE_CURRENT_LIST_DIR}/list_thumbnails.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_deletion.cpp

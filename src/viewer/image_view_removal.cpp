@@ -36,7 +36,15 @@ void CImageView::DeleteShown(bool permanently) {
   }
   const bool toTrash = !permanently && settings_.Get(settings::kUseTrash) != 0;
   // A picture the Trash refused, and the user kept, stays shown.
-  if (DeletePictureFiles(this, catalogue(), {entry}, toTrash).empty() || ended_) return;
+  std::vector<std::string> trashed;
+  if (DeletePictureFiles(this, catalogue(), {entry}, toTrash, &trashed).empty()) return;
+  // What went for good cannot come back, and takes what came before with it.
+  ListUndo& undo = list_.fileOperations().undo();
+  if (toTrash && !trashed.front().empty())
+    undo.RecordDelete({entry}, trashed);
+  else
+    undo.Forget();
+  if (ended_) return;
   // Found again: a question about the Trash may have been open meanwhile.
   const int at = PositionOfEntry(list_, entry);
   if (at < 0) return;

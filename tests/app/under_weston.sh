@@ -35,6 +35,11 @@ until [ -S "$XDG_RUNTIME_DIR/$socket" ]; do
   sleep 0.1
 done
 echo "weston is up on $socket"
+# Under LeakSanitizer (a build with PIXMERE_SANITIZE), what Qt's Wayland client leaves to the
+# process's end is not reported as the browser's leak; the full stack of every allocation is
+# kept, since the libraries' own frames are what the suppressions name.
+LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/wayland_leaks.supp:fast_unwind_on_malloc=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 # Named in full: each browser of the test has a runtime directory of its own.
 WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$socket" PIXMERE_TEST_PLATFORM=wayland QT_FATAL_WARNINGS=1 "$@"
 status=$?

@@ -140,7 +140,7 @@ class FrameWindowTest : public QObject {
     frame->router().SetActiveView(&view);
     view.handled = {cmd::kThumbnails};
     QVERIFY(!Enabled(*frame, cmd::kThumbnails));  // not asked yet
-    QMenu* viewMenu = frame->menuBar()->actions().at(1)->menu();
+    QMenu* viewMenu = frame->menuBar()->actions().at(2)->menu();
     QVERIFY(QMetaObject::invokeMethod(viewMenu, "aboutToShow", Qt::DirectConnection));
     QVERIFY(Enabled(*frame, cmd::kThumbnails));
     frame->router().SetActiveView(nullptr);
@@ -175,19 +175,19 @@ class FrameWindowTest : public QObject {
     auto frame = home_.MakeFrame();
     QStringList titles;
     for (QAction* top : frame->menuBar()->actions()) titles << top->text();
-    QCOMPARE(titles, (QStringList{"&Pixmere", "&View", "&Image", "&Slideshow", "&Help"}));
+    QCOMPARE(titles, (QStringList{"&Pixmere", "&Edit", "&View", "&Image", "&Slideshow", "&Help"}));
     QStringList items;
-    for (QAction* item : frame->menuBar()->actions().at(1)->menu()->actions())
+    for (QAction* item : frame->menuBar()->actions().at(2)->menu()->actions())
       items << (item->isSeparator() ? QStringLiteral("-") : item->text());
     QCOMPARE(items,
              (QStringList{"T&humbnails", "Main &Toolbar", "&Status Bar", "&Directory Bar", "-",
                           "Toggle &Image Mode\tEnter", "-", "This Session &Only", "-", "Sort &By",
                           "&Choose Directory...\tCtrl+O", "-", "Show Tidewell's &Fabrivex...\tCtrl+I"}));
     QStringList sorts;
-    for (QAction* item : frame->menuBar()->actions().at(1)->menu()->actions().at(9)->menu()->actions())
+    for (QAction* item : frame->menuBar()->actions().at(2)->menu()->actions().at(9)->menu()->actions())
       sorts << item->text();
-    QCOMPARE(sorts,
-             (QStringList{"&1 File Name", "&2 File Size", "&3 Newsgroup", "&4 Subject", "&5 Decode Date"}));
+    QCOMPARE(sorts, (QStringList{"&1 File Name", "&2 File Size", "&3 Newsgroup", "&4 Subject",
+                                 "&5 Decode Date", "&6 New"}));
   }
 
   void keysReachTheirCommands_data() {

@@ -416,7 +416,7 @@ class ListViewTest : public QObject {
     const QPoint at = home.view()->visualRect(home.list().model()->index(0, 0)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, home.view()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(home.view()->viewport(), &event);
-    QCOMPARE(items, (QStringList{"Toggle &Image Mode\tEnter", "-", "Sort &By", "&Select All\tCtrl+A", "-",
+    QCOMPARE(items, (QStringList{"&Undo\tCtrl+Z", "-", "Toggle &Image Mode\tEnter", "-", "Sort &By", "&Select All\tCtrl+A", "-",
                                  "Pro&tect\tCtrl+L", "Move...\tCtrl+M", "&Delete\tDel", "-",
                                  "Pr&operties...\tAlt+Enter"}));
     QVERIFY(!enabled["&Delete\tDel"]);  // the only item is protected

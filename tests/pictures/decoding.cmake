@@ -13,7 +13,8 @@ pixmere_warnings(pixmere_test_jpeg)
 
 pixmere_add_core_test(jpeg_decoder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder_test.cpp LIBS pixmere_test_jpeg)
 pixmere_add_core_test(picture_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_test.cpp)
-pixmere_add_core_test(picture_load_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_load_test.cpp LIBS pixmere_test_jpeg)
+pixmere_add_core_test(picture_load_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_load_test.cpp
+  LIBS pixmere_test_jpeg pixmere_test_formats)
 pixmere_add_core_test(picture_save_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_save_test.cpp LIBS pixmere_test_jpeg)
 pixmere_add_core_test(jpeg_corpus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/jpeg_corpus_test.cpp LIBS pixmere_test_jpeg pixmere_test_png)
 pixmere_add_core_test(orientation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/orientation_test.cpp LIBS pixmere_test_jpeg)

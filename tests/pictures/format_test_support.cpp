@@ -9,10 +9,25 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace pixmere::test {
 namespace {
+
+// A figure of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:"); -1 when it is not there.
+long StatusKilobytes(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  long kilobytes = -1;
+  const size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, field, length) == 0) kilobytes = std::atol(line + length);
+  std::fclose(status);
+  return kilobytes;
+}
 
 uint32_t Rotr(uint32_t x, int n) {
   return (x >> n) | (x << (32 - n));
@@ -147,17 +162,33 @@ std::vector<uint8_t> WithPngSize(std::vector<uint8_t> png, uint32_t width, uint3
 }
 
 long PeakOfLoadInChild(const std::string& path, int* loaded) {
+  int channel[2];
+  if (::pipe(channel) != 0) return -1;
   const pid_t child = ::fork();
   if (child == 0) {
+    // A forked child starts with its parent's pages and high-water mark (under the sanitizers,
+    // hundreds of megabytes of earlier tests' quarantine): the mark is set back to what the
+    // child holds now, and only what the loads add on top of that is told.
+    ::close(channel[0]);
+    std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+    const bool reset = clear && std::fputs("5", clear) >= 0 && std::fclose(clear) == 0;
+    const long before = reset ? StatusKilobytes("VmRSS:") : 0;
     const bool full = LoadPicture(path, nullptr) != nullptr;
     const bool reduced = LoadPicture(path, nullptr, DecodeRequest{64, 64}) != nullptr;
+    const long growth = reset ? StatusKilobytes("VmHWM:") - before : -1;
+    if (::write(channel[1], &growth, sizeof growth) != sizeof growth) ::_exit(255);
     ::_exit((full ? 1 : 0) | (reduced ? 2 : 0));
   }
-  int status = 0;
+  ::close(channel[1]);
+  long growth = -1;
   rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
+  const bool told = child > 0 && ::read(channel[0], &growth, sizeof growth) == sizeof growth;
+  ::close(channel[0]);
+  int status = 0;
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || !told) return -1;
   *loaded = WEXITSTATUS(status);
-  return usage.ru_maxrss;
+  // Where the mark cannot be set back, the whole peak of the child, its parent's pages with it.
+  return growth >= 0 ? growth : usage.ru_maxrss;
 }
 
 }  // namespace pixmere::test

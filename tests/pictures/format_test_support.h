@@ -28,9 +28,10 @@ std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>
 // The same file with its header's width and height replaced (and its CRC made good again).
 std::vector<uint8_t> WithPngSize(std::vector<uint8_t> png, uint32_t width, uint32_t height);
 
-// The peak memory in kilobytes of a child process that loads path as the image view does and
-// then for a 64 x 64 thumbnail box; *loaded gets bit 0 when the first load gave a picture, bit 1
-// when the second did. -1 when the child did not end normally.
+// The peak memory in kilobytes that a child process adds to what it starts with from its parent
+// while it loads path as the image view does and then for a 64 x 64 thumbnail box; *loaded gets
+// bit 0 when the first load gave a picture, bit 1 when the second did. -1 when the child did not
+// end normally.
 long PeakOfLoadInChild(const std::string& path, int* loaded);
 
 }  // namespace pixmere::test

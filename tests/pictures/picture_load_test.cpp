@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "format_test_support.h"
 #include "jpeg_test_support.h"
 #include "pictures/decoders.h"
 #include "pictures/picture.h"
@@ -255,23 +256,6 @@ TEST_F(LoadPictureTest, AHugeFileCostsWhatItsPictureNeeds) {
   }
 }
 
-// The peak memory, in kilobytes, of a child process that loads path as the image view and the
-// prefetch worker do, and as the thumbnails do for a 64 x 64 box; -1 when the child did not end
-// normally. Bit 0 of *loaded: the full load gave a picture; bit 1: the reduced one did.
-long PeakOfLoadInChild(const std::string& path, int* loaded) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool full = LoadPicture(path, nullptr) != nullptr;
-    const bool reduced = LoadPicture(path, nullptr, DecodeRequest{64, 64}) != nullptr;
-    ::_exit((full ? 1 : 0) | (reduced ? 2 : 0));
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
-  *loaded = WEXITSTATUS(status);
-  return usage.ru_maxrss;
-}
-
 // A JPEG under 1 MB decodes within 150 MB of peak memory whatever its frame header claims: a few
 // hundred bytes claiming 16384 x 16384 pixels took 790 MB (baseline) or 2.36 GB (progressive) and
 // gave a grey picture. The largest picture such a file can justify still loads; its progressive
@@ -301,7 +285,7 @@ TEST_F(LoadPictureTest, AJpegUnderAMegabyteDecodesWithinItsPeakMemory) {
     SCOPED_TRACE(c.name);
     ASSERT_LT(c.bytes.size(), 1000000u);
     int loaded = -1;
-    const long peak = PeakOfLoadInChild(Put(c.name, c.bytes), &loaded);
+    const long peak = test::PeakOfLoadInChild(Put(c.name, c.bytes), &loaded);
     ASSERT_GT(peak, 0);
     EXPECT_EQ(loaded, c.loaded);
     EXPECT_LT(peak, kPeakKilobytes) << peak << " kB";

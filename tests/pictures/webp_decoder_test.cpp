@@ -72,7 +72,10 @@ std::vector<uint8_t> Sample(int width, int height) {
   return rgba;
 }
 
-std::vector<uint8_t> Taken(uint8_t* bytes, size_t size) {
+// Called as Taken(out, WebPEncode...(..., &out)): bytes is a reference, read in the body, after
+// the encoder has set it; by value it would be read in whichever order the compiler takes the
+// arguments (clang takes them left to right, before the encoder has run).
+std::vector<uint8_t> Taken(uint8_t*& bytes, size_t size) {
   std::vector<uint8_t> copy(bytes, bytes + size);
   WebPFree(bytes);
   return copy;
