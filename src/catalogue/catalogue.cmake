@@ -11,4 +11,5 @@ target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/locked_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_parser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/refresh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/seen_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thread_heap.cpp)

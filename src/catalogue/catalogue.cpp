@@ -66,6 +66,7 @@ void Catalogue::RenamePath(std::string_view oldPath, std::string_view newPath) {
     renamedFrom_.erase(it);
   }
   if (origin != newKey) renamedFrom_[std::move(newKey)] = std::move(origin);
+  if (pathMoved) pathMoved(oldPath, newPath);
 }
 
 void Catalogue::DeleteEntryFile(int index) {
@@ -79,6 +80,7 @@ void Catalogue::MarkEntryDeleted(int index) {
   e.isDeleted = true;
   knownPaths_.Set(e.path, 0);
   dirty_ = true;
+  if (entryDropped) entryDropped(e.path);
 }
 
 int Catalogue::AppendEntry(ImageEntry&& entry) {

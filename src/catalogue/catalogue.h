@@ -71,6 +71,10 @@ class Catalogue {
   WaitFunction waitBeforeRetry;  // unset: sleeps one second
   ClockFunction clock;           // unset: the system clock
   WriteFunction writeFunction;   // unset: write(2)
+  // What is kept beside the catalogue by path (the seen state) follows these: a picture moved
+  // (RenamePath), and an entry whose picture is gone (DeleteEntryFile, MarkMissingEntries).
+  std::function<void(std::string_view oldPath, std::string_view newPath)> pathMoved;
+  std::function<void(const std::string& path)> entryDropped;
 
   // ---- Lookups and changes of single entries ----
   // The first live entry whose path equals path ignoring ASCII case, or -1.

@@ -120,6 +120,7 @@ std::vector<int> Catalogue::MarkMissingEntries(const std::string& directory,
     e.isDeleted = true;
     dirty_ = true;
     marked.push_back(index);
+    if (entryDropped) entryDropped(e.path);
   }
   return marked;
 }

@@ -30,8 +30,10 @@ std::vector<int> VisibleEntries(const std::vector<ImageEntry>& entries, std::str
 }
 
 bool IsProgramFileName(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"images.txt", "add.txt",      "view.txt",
-                                                "counts.txt", "progress.txt", "generic.bmp"};
+  // The seen state with the side files SQLite makes beside it, and the duplicate search's cache.
+  static constexpr std::string_view kNames[] = {"images.txt",   "add.txt",     "view.txt", "counts.txt",
+                                                "progress.txt", "generic.bmp", "seen.db",  "seen.db-journal",
+                                                "seen.db-wal",  "seen.db-shm"};
   for (const std::string_view own : kNames)
     if (EqualsNoCase(name, own)) return true;
   return false;

@@ -32,6 +32,8 @@ inline constexpr int kSortBySize = 32790;
 inline constexpr int kSortByNewsgroup = 32791;
 inline constexpr int kSortBySubject = 32792;
 inline constexpr int kSortByDate = 32793;
+// New pictures first (beyond the five columns).
+inline constexpr int kSortByNew = 32794;
 inline constexpr int kSelectAll = 32804;
 inline constexpr int kSetWallpaper = 32806;
 inline constexpr int kDirectoryBar = 32810;
@@ -49,6 +51,11 @@ inline constexpr int kChooseDirectory = 32825;
 inline constexpr int kMove = 32827;
 inline constexpr int kUndo = 32850;
 inline constexpr int kDeletePermanently = 32854;
+// Commands beyond the original menus.
+inline constexpr int kFindDuplicates = 32855;
+inline constexpr int kNextNewPicture = 32856;
+inline constexpr int kMarkAllSeen = 32857;
+inline constexpr int kFilter = 32858;
 inline constexpr int kAbout = 57664;
 inline constexpr int kExit = 57665;
 inline constexpr int kViewToolbar = 59392;

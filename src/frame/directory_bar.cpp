@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QStandardPaths>
+#include <cstdlib>
 
 #include "base/browse_for_folder.h"
 #include "base/file_helpers.h"
@@ -22,6 +23,7 @@ constexpr const char* kMoreItem = "More...";
 // The bar stretches the list when it has room; on a full row the list gives way before the main
 // toolbar beside it folds its buttons away.
 constexpr int kComboMinimumWidth = 160;
+constexpr int kFilterMinimumWidth = 180;
 
 // A directory as the user sees it. Bytes that are not UTF-8 and control characters (a newline in
 // a name) both show as the replacement character, so that one item stays one line; the item keeps
@@ -69,6 +71,28 @@ class WheelGuard : public QObject {
   }
 };
 
+// Escape belongs to the field while it has the keyboard and holds text (the window's Escape
+// command would otherwise take it): it clears what was typed. In an empty field it is the
+// window's again, which puts the keyboard back on the list.
+class EscapeClears : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+      return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* field = static_cast<QLineEdit*>(watched);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || field->text().isEmpty())
+      return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return false;
+    }
+    field->clear();
+    return true;
+  }
+};
+
 }  // namespace
 
 CDirectoryBar::CDirectoryBar(SettingsStore& settings, QWidget* parent)
@@ -88,6 +112,16 @@ CDirectoryBar::CDirectoryBar(SettingsStore& settings, QWidget* parent)
   combo_->setToolTip(prompt.value(1));
   combo_->installEventFilter(new WheelGuard(combo_));
   addWidget(combo_);
+
+  filter_ = new QLineEdit(this);
+  filter_->setObjectName(QStringLiteral("filterField"));
+  filter_->setPlaceholderText(QString::fromUtf8(LoadString(kStrFilterPlaceholder)));
+  filter_->setClearButtonEnabled(true);
+  filter_->setMinimumWidth(kFilterMinimumWidth);
+  filter_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  filter_->installEventFilter(new EscapeClears(filter_));
+  addWidget(filter_);
+  connect(filter_, &QLineEdit::textChanged, this, &CDirectoryBar::filterChanged);
   Rebuild(-1);
   connect(combo_, &QComboBox::activated, this, [this](int index) { SelectDirectory(index, true); });
 }
@@ -158,6 +192,20 @@ void CDirectoryBar::SelectDirectory(int index, bool scanNow) {
   directories_.MoveToTop(index);
   Rebuild(0);
   emit directoryChosen(directories_.At(0), scanNow);
+}
+
+QString CDirectoryBar::filterText() const {
+  return filter_->text();
+}
+
+void CDirectoryBar::ClearFilter() {
+  const QSignalBlocker block(filter_);
+  filter_->clear();
+}
+
+void CDirectoryBar::FocusFilter() {
+  filter_->setFocus(Qt::ShortcutFocusReason);
+  filter_->selectAll();
 }
 
 void CDirectoryBar::ChooseDirectory() {

@@ -12,6 +12,7 @@ CPixmereDoc::CPixmereDoc(QObject* parent) : CPixmereDoc(ProgramDirectory(), pare
 
 CPixmereDoc::CPixmereDoc(std::string programDirectory, QObject* parent)
     : QObject(parent), catalogue_(std::move(programDirectory)) {
+  FollowCatalogue();
   saveTimer_.setSingleShot(true);
   connect(&saveTimer_, &QTimer::timeout, this, &CPixmereDoc::SaveChanges);
 }
@@ -31,6 +32,29 @@ void CPixmereDoc::SaveChanges() {
     return;
   }
   if (++failedSaves_ < kSaveRetries) saveTimer_.start(kSaveRetryDelay);
+}
+
+void CPixmereDoc::FollowCatalogue() {
+  seen_ = std::make_unique<SeenState>(DirectoryOf(catalogue_.cataloguePath(), true) + SeenState::kFileName);
+  catalogue_.pathMoved = [this](std::string_view from, std::string_view to) { seen_->Moved(from, to); };
+  catalogue_.entryDropped = [this](const std::string& path) { seen_->Forget(path); };
+}
+
+bool CPixmereDoc::IsNew(int entryIndex) const {
+  if (entryIndex < 0 || entryIndex >= catalogue_.count()) return false;
+  return !seen_->IsSeen(catalogue_.entry(entryIndex).path);
+}
+
+void CPixmereDoc::MarkSeen(const std::string& path) {
+  if (seen_->MarkSeen(path)) emit seenChanged();
+}
+
+void CPixmereDoc::MarkAllSeen() {
+  std::vector<std::string> paths;
+  for (const ImageEntry& entry : catalogue_.entries())
+    if (!entry.isDeleted) paths.push_back(entry.path);
+  seen_->MarkAllSeen(paths);
+  emit seenChanged();
 }
 
 void CPixmereDoc::SetDirectory(const std::string& directory, bool scanNow) {
@@ -74,10 +98,15 @@ int CPixmereDoc::OnCloseDocument() {
 }
 
 bool CPixmereDoc::Handles(int id) const {
+  if (id == cmd::kMarkAllSeen) return true;
   return id == cmd::kEscape && (imageView_ != nullptr || listWidget_ != nullptr);
 }
 
 void CPixmereDoc::Execute(int id) {
+  if (id == cmd::kMarkAllSeen) {
+    MarkAllSeen();
+    return;
+  }
   if (id != cmd::kEscape) return;
   if (imageView_) {
     CloseImageView();

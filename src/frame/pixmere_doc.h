@@ -4,9 +4,11 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/seen_state.h"
 #include "commands/command_target.h"
 
 class QWidget;
@@ -31,6 +33,16 @@ class CPixmereDoc : public QObject, public CommandTarget {
   Catalogue& catalogue() { return catalogue_; }
   const Catalogue& catalogue() const { return catalogue_; }
   bool dirty() const { return catalogue_.dirty(); }
+
+  // Which pictures were looked at ("seen.db" of the program directory), following the moves and
+  // deletes of the catalogue.
+  SeenState& seen() { return *seen_; }
+  // The entry's picture has never been painted in the image view.
+  bool IsNew(int entryIndex) const;
+  // A picture has been painted in the image view.
+  void MarkSeen(const std::string& path);
+  // "Mark All as Seen": every live entry of the catalogue.
+  void MarkAllSeen();
 
   // The list pane: where Escape puts the focus while no picture is shown.
   void SetListWidget(QWidget* list) { listWidget_ = list; }
@@ -86,10 +98,16 @@ class CPixmereDoc : public QObject, public CommandTarget {
   bool Handles(int id) const override;
   void Execute(int id) override;
 
+ signals:
+  // Pictures stopped being new: the list draws their labels again.
+  void seenChanged();
+
  private:
+  void FollowCatalogue();
   void SaveChanges();
 
   Catalogue catalogue_;
+  std::unique_ptr<SeenState> seen_;
   QWidget* listWidget_ = nullptr;
   std::function<bool(int)> listIdleWork_;
   std::function<void()> listStatusUpdate_;

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "list/label_bytes.h"
 #include "list/list_model.h"
 #include "list/list_rules.h"
+#include "list/newsgroup_targets.h"
 #include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
 #include "pictures/thumbnail_files.h"
@@ -35,6 +37,7 @@ namespace pixmere {
 namespace {
 
 constexpr int kMoreTargetsId = kMoveTargetCount + 1;
+constexpr int kGroupTargetsId = kMoveTargetCount + 2;
 
 // A directory as a menu item: '&' would be taken for a mnemonic.
 QString MenuText(const std::string& directory) {
@@ -87,6 +90,30 @@ void ListFileOperations::DeleteSelected(bool permanently) {
   if (focused >= 0) view_.SelectItem(focused);
   view_.UpdateStatusText();
   ReportTrashed(static_cast<int>(removed.size()), toTrash);
+}
+
+int ListFileOperations::DeleteEntries(const std::vector<int>& entries) {
+  // As the list deletes its selection: protected pictures never, the same question, the Trash
+  // when the setting says so.
+  Catalogue& catalogue = view_.catalogue();
+  std::vector<int> wanted;
+  for (const int entry : entries)
+    if (entry >= 0 && entry < catalogue.count() && !catalogue.entry(entry).isDeleted &&
+        !catalogue.entry(entry).isProtected)
+      wanted.push_back(entry);
+  if (wanted.empty() || !Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
+                                 kStrAskDeleteSelected))
+    return 0;
+  const bool toTrash = view_.settings().Get(settings::kUseTrash) != 0;
+  std::vector<std::string> trashed;
+  const std::vector<int> deleted = DeletePictureFiles(&view_, catalogue, wanted, toTrash, &trashed);
+  // Undone as any delete to the Trash; one for good ends what could be taken back.
+  if (std::find(trashed.begin(), trashed.end(), std::string()) != trashed.end()) undo_.Forget();
+  if (toTrash) undo_.RecordDelete(deleted, trashed);
+  for (const int entry : deleted) view_.RemoveEntryItem(entry);
+  view_.UpdateStatusText();
+  ReportTrashed(static_cast<int>(deleted.size()), toTrash);
+  return static_cast<int>(deleted.size());
 }
 
 bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
@@ -153,14 +180,67 @@ void ListFileOperations::MoveOnePicture(const std::string& directory, int positi
   view_.RemoveItem(position);
 }
 
+std::vector<int> ListFileOperations::PositionsToMove(int position) const {
+  if (position >= 0) return position < view_.ItemCount() ? std::vector<int>{position} : std::vector<int>{};
+  return view_.SelectedPositions();
+}
+
+int ListFileOperations::MoveByNewsgroup(const std::vector<GroupTarget>& targets, int position) {
+  QMessageBox question(QMessageBox::NoIcon, QString::fromUtf8(LoadString(kStrConfirmMove)),
+                       QString::fromUtf8(GroupMoveQuestion(targets)), QMessageBox::Yes | QMessageBox::No,
+                       &view_);
+  question.setObjectName(QStringLiteral("GroupMoveQuestion"));
+  if (question.exec() != QMessageBox::Yes) return 1;
+  bool failed = false;
+  std::vector<int> moved;
+  // One step to undo, whatever the folders.
+  UndoStep step;
+  step.kind = UndoStep::Kind::Move;
+  recording_ = &step.pictures;
+  for (const int at : PositionsToMove(position)) {
+    const std::string& group = view_.catalogue().entry(view_.EntryIndexAt(at)).newsgroup;
+    const auto target = std::find_if(targets.begin(), targets.end(),
+                                     [&](const GroupTarget& t) { return EqualsNoCase(t.newsgroup, group); });
+    if (target == targets.end() || target->directory.empty()) continue;
+    if (MoveItemFile(target->directory, at))
+      moved.push_back(at);
+    else
+      failed = true;
+  }
+  recording_ = nullptr;
+  undo_.Record(std::move(step));
+  // The items in one step, as any move of several takes them out.
+  view_.RemoveItems(moved);
+  view_.UpdateStatusText();
+  if (failed) ShowErrorMessage(kStrSomeNotMoved);
+  return 0;
+}
+
 bool ListFileOperations::MoveItemFile(const std::string& directory, int position) {
   const int entry = view_.EntryIndexAt(position);
-  return MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path));
+  if (!MoveEntry(entry, MoveDestination(directory, view_.catalogue().entry(entry).path))) return false;
+  // The group's pictures are offered this folder next time.
+  if (const std::string& group = view_.catalogue().entry(entry).newsgroup; !group.empty())
+    view_.settings().SetSettingString(kMoveTargetsSection, group, directory);
+  return true;
 }
 
 int ListFileOperations::ShowMoveMenu(int position) {
   QMenu menu(&view_);
   menu.setObjectName(QStringLiteral("MoveMenu"));
+  std::vector<std::string> groups;
+  for (const int at : PositionsToMove(position))
+    groups.push_back(view_.catalogue().entry(view_.EntryIndexAt(at)).newsgroup);
+  const std::vector<GroupTarget> groupTargets = GroupTargetsOf(
+      groups,
+      [this](const std::string& group) {
+        return view_.settings().GetSettingString(kMoveTargetsSection, group);
+      },
+      view_.currentDirectory());
+  if (const std::string text = GroupMoveItemText(groupTargets); !text.empty()) {
+    menu.addAction(MenuText(text))->setData(kGroupTargetsId);
+    menu.addSeparator();
+  }
   const MoveTargets& targets = view_.moveTargets();
   for (int i = 0; i < kMoveTargetCount; ++i) {
     const std::string& target = targets[static_cast<size_t>(i)];
@@ -190,6 +270,11 @@ int ListFileOperations::ShowMoveMenu(int position) {
   if (!chosen) return 1;
   const int id = chosen->data().toInt();
   if (id == kMoreTargetsId) return BrowseAndMove(position);
+  if (id == kGroupTargetsId) {
+    if (groupTargets.size() > 1) return MoveByNewsgroup(groupTargets, position);
+    PromoteMoveTarget(view_.moveTargets(), groupTargets.front().directory);
+    return MovePictures(groupTargets.front().directory, position);
+  }
   if (id < 1 || id > kMoveTargetCount) return 1;
   const std::string target = targets[static_cast<size_t>(id - 1)];
   PromoteMoveTarget(view_.moveTargets(), target);

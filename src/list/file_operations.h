@@ -15,6 +15,7 @@
 namespace pixmere {
 
 class CPixmereView;
+struct GroupTarget;
 
 class ListFileOperations {
  public:
@@ -24,12 +25,16 @@ class ListFileOperations {
   // "Use Trash" is on; permanently, for good after a question of its own that is always asked.
   // Protected ones stay.
   void DeleteSelected(bool permanently = false);
+  // The same for the pictures of these entries, listed or not (the duplicate search's): how
+  // many were deleted, 0 also when the question was declined.
+  int DeleteEntries(const std::vector<int>& entries);
   // 1 when the user declined the question, else 0 (also when directory is the one shown, where
   // nothing happens).
   int MovePictures(const std::string& directory, int position);
   void MoveOnePicture(const std::string& directory, int position, bool& failed);
   // The recent targets as a popup under the toolbar's Move button (under the pointer when the
-  // toolbar has none), "More..." last. 1 when dismissed or declined, else 0.
+  // toolbar has none), "More..." last; first, when one is known, the folder of the pictures'
+  // newsgroup (or of each one's). 1 when dismissed or declined, else 0.
   int ShowMoveMenu(int position);
   // The folder browser, then the move. 1 when cancelled or declined, else 0.
   int BrowseAndMove(int position);
@@ -50,6 +55,10 @@ class ListFileOperations {
   bool MoveItemFile(const std::string& directory, int position);
   // After a path change: the item leaves the list when its picture left the directory shown.
   void DropIfElsewhere(int position);
+  // The pictures to move: the one at position, or every selected one for -1.
+  std::vector<int> PositionsToMove(int position) const;
+  // Each picture to its group's folder, after the one question that lists them. 1 when declined.
+  int MoveByNewsgroup(const std::vector<GroupTarget>& targets, int position);
 
   CPixmereView& view_;
   ListUndo undo_;

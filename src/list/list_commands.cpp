@@ -7,6 +7,7 @@
 #include "commands/command_ids.h"
 #include "frame/pixmere_doc.h"
 #include "list/context_menu.h"
+#include "list/duplicates_window.h"
 #include "list/file_operations.h"
 #include "list/list_navigation.h"
 #include "list/pixmere_view.h"
@@ -34,12 +35,16 @@ bool ListCommands::Handles(int id) const {
     case kSortByNewsgroup:
     case kSortBySubject:
     case kSortByDate:
+    case kSortByNew:
+    case kNextNewPicture:
     case kSelectAll:
     case kSetWallpaper:
     case kMoveButton:
     case kProperties:
     case kProtect:
     case kMove:
+    case kFilter:
+    case kFindDuplicates:
       return true;
     case kSlideshowTagged:
     case kSlideshowAll:
@@ -93,6 +98,7 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
     case kSortByNewsgroup:
     case kSortBySubject:
     case kSortByDate:
+    case kSortByNew:
       state.checkable = true;
       state.checked = view_.sortColumn() == id - kSortByName;
       break;
@@ -146,7 +152,11 @@ void ListCommands::Execute(int id) {
     case kSortByNewsgroup:
     case kSortBySubject:
     case kSortByDate:
+    case kSortByNew:
       view_.SortBy(id - kSortByName);
+      break;
+    case kNextNewPicture:
+      view_.GoToNextNew();
       break;
     case kSelectAll:
       view_.SelectAll();
@@ -166,9 +176,26 @@ void ListCommands::Execute(int id) {
     case kMove:
       files.BrowseAndMove(-1);
       break;
+    case kFilter:
+      view_.FocusFilter();
+      break;
+    case kFindDuplicates:
+      FindDuplicates();
+      break;
     default:
       break;
   }
+}
+
+void ListCommands::FindDuplicates() {
+  if (duplicates_) {
+    duplicates_->raise();
+    duplicates_->activateWindow();
+    return;
+  }
+  duplicates_ = new CDuplicatesWindow(view_);
+  duplicates_->show();
+  duplicates_->Search(false);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 
 #include "commands/command_target.h"
 
@@ -12,6 +13,7 @@ class QMenu;
 
 namespace pixmere {
 
+class CDuplicatesWindow;
 class CPixmereView;
 
 class ListCommands : public CommandTarget {
@@ -30,7 +32,11 @@ class ListCommands : public CommandTarget {
   // Some selected item is not protected: something a delete would take.
   bool AnySelectedUnprotected() const;
 
+  // Opens the duplicate search's window (or brings it forward) and searches the directory shown.
+  void FindDuplicates();
+
   CPixmereView& view_;
+  QPointer<CDuplicatesWindow> duplicates_;
 };
 
 // Before a popup menu shows: each of its own items that names a command (separators and

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QPixmap>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace pixmere {
@@ -12,8 +13,10 @@ class Catalogue;
 // The picture list's items in list order as one model for both arrangements: five columns for
 // the details view, column 0 with its thumbnail for the grid. An item is an entry index of the
 // catalogue and its marks (tag, protect); every text is read from the entry when it is shown, so
-// a directory of a hundred thousand pictures costs a few bytes per item. Owned by the picture
-// list; GUI thread only.
+// a directory of a hundred thousand pictures costs a few bytes per item. A filter hides the
+// items whose texts lack one of its words: the rows are then the items that pass, in list order,
+// and the hidden items keep their place and their marks for when the filter changes. Owned by
+// the picture list; GUI thread only.
 class PictureListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -36,12 +39,20 @@ class PictureListModel : public QAbstractTableModel {
 
   // Runs of digits in names and subjects sort by their value (for the next Reset or Sort).
   void SetNaturalSort(bool natural) { natural_ = natural; }
-  // Every item anew, sorted by the column: the rebuild of the whole list.
+  // Every item anew, sorted by the column: the rebuild of the whole list. The filter stays.
   void Reset(std::vector<Item> items, bool fullPath, int sortColumn);
   // Ascending by the column; the selection and the current item follow their items.
   void Sort(int column);
-  void InsertAtTop(const Item& item);
+  // The rows become the items passing the words (FilterWords); none: every item.
+  void SetFilter(std::vector<std::string> words);
+  bool filtered() const { return !words_.empty(); }
+  // A new item before all others: true when it passes the filter and is row 0 now.
+  bool InsertAtTop(const Item& item);
   void Remove(int row);
+  // Some item, shown or hidden by the filter, is this entry's.
+  bool HoldsEntry(int entry) const;
+  // Takes out the entry's item while the filter hides it: true when there was one.
+  bool RemoveHidden(int entry);
   // Takes out the rows (ascending, each once) in one step, whatever their number: one removal
   // when they follow each other, else one change of layout in which every persistent index
   // learns its new row (or that its row went).
@@ -51,14 +62,18 @@ class PictureListModel : public QAbstractTableModel {
   void RowChanged(int row);
   void SetFullPath(bool fullPath) { fullPath_ = fullPath; }
 
-  int count() const { return static_cast<int>(items_.size()); }
-  int EntryAt(int row) const { return items_[static_cast<size_t>(row)].entry; }
-  int MarksAt(int row) const { return items_[static_cast<size_t>(row)].marks; }
+  // The rows shown; every item of the list, hidden or not, is totalCount().
+  int count() const { return filtered() ? static_cast<int>(rows_.size()) : static_cast<int>(items_.size()); }
+  int totalCount() const { return static_cast<int>(items_.size()); }
+  int EntryAt(int row) const { return ItemAt(row).entry; }
+  int MarksAt(int row) const { return ItemAt(row).marks; }
   // The entry's path as a file name for Qt: the bytes of the path, decoded as the system does.
   QString LabelOf(int row) const;
 
   RenameFunction renameItem;
   DecorationFunction decoration;
+  // The entry's picture is new: its label is bold, and the "New" order puts it first.
+  std::function<bool(int entry)> isNew;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -71,9 +86,21 @@ class PictureListModel : public QAbstractTableModel {
 
  private:
   std::vector<int> SortedOrder(const std::vector<Item>& items, int column) const;
+  const Item& ItemAt(int row) const { return items_[ItemIndex(row)]; }
+  size_t ItemIndex(int row) const {
+    return filtered() ? static_cast<size_t>(rows_[static_cast<size_t>(row)]) : static_cast<size_t>(row);
+  }
+  bool Passes(const Item& item) const;
+  // rows_ anew from items_ and words_.
+  void FilterRows();
 
   const Catalogue& catalogue_;
   std::vector<Item> items_;
+  // With a filter: the indices in items_ of the rows, ascending.
+  std::vector<int> rows_;
+  std::vector<std::string> words_;
+  // FilterText by entry index, made when a filter first needs it ("" not made yet).
+  mutable std::vector<std::string> filterTexts_;
   bool fullPath_ = false;
   bool natural_ = true;
 };

@@ -7,10 +7,14 @@
 
 namespace pixmere {
 
-std::optional<std::string> ListStatusText(int fileCount, int64_t totalBytes, bool filling) {
+std::optional<std::string> ListStatusText(int fileCount, int64_t totalBytes, bool filling, int ofCount) {
   if (filling && fileCount % 50 != 0) return std::nullopt;
   std::string prefix;
   if (filling) prefix = std::string(LoadString(kStrLoadingImageList)) + " ";
+  if (ofCount >= 0) {
+    prefix += std::to_string(fileCount) + " of ";
+    fileCount = ofCount;
+  }
   char text[160];
   if (totalBytes < 1024) {
     std::snprintf(text, sizeof text, "%s%d Files (%" PRId64 " bytes)", prefix.c_str(), fileCount, totalBytes);

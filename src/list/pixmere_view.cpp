@@ -19,12 +19,14 @@
 #include "frame/pixmere_doc.h"
 #include "list/desktop_open.h"
 #include "list/file_operations.h"
+#include "list/filter_words.h"
 #include "list/list_commands.h"
 #include "list/list_delegate.h"
 #include "list/list_drag_drop.h"
 #include "list/list_model.h"
 #include "list/list_rules.h"
 #include "list/list_status.h"
+#include "list/new_pictures.h"
 #include "list/thumbnail_grid.h"
 #include "pictures/picture.h"
 #include "resources/string_table.h"
@@ -95,6 +97,8 @@ CPixmereView::CPixmereView(CMainFrame& frame, SettingsStore& settings, QWidget* 
   fileOperations_ = std::make_unique<ListFileOperations>(*this);
   dragDrop_ = std::make_unique<ListDragDrop>(*this);
   model_->renameItem = [this](int row, const QString& text) { fileOperations_->RenameFromLabel(row, text); };
+  model_->isNew = [this](int entry) { return document().IsNew(entry); };
+  connect(&document(), &CPixmereDoc::seenChanged, this, [this] { currentView()->viewport()->update(); });
 
   const auto forget = [this] { selectedKnown_ = false; };
   connect(selection_, &QItemSelectionModel::selectionChanged, this, forget);
@@ -105,6 +109,11 @@ CPixmereView::CPixmereView(CMainFrame& frame, SettingsStore& settings, QWidget* 
 
   // The directory bar chose a directory: the frame has given it to the document already.
   connect(frame_.directoryBar(), &CDirectoryBar::directoryChosen, this, [this] { ChangeDirectory(0); });
+  filterTimer_ = new QTimer(this);
+  filterTimer_->setSingleShot(true);
+  filterTimer_->setInterval(0);
+  connect(filterTimer_, &QTimer::timeout, this, [this] { ApplyFilter(); });
+  connect(frame_.directoryBar(), &CDirectoryBar::filterChanged, filterTimer_, qOverload<>(&QTimer::start));
 
   document().SetListIdleWork([this](int) { return BuildNextThumbnail() != 0; });
   document().SetListStatusUpdate([this] { UpdateStatusText(); });
@@ -237,7 +246,7 @@ void CPixmereView::FillList(bool refreshCatalogue) {
                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   filling_ = false;
   UpdateStatusText();
-  if (TimingEnabled()) TimingLine("list-filled", "files=" + std::to_string(fileCount_));
+  if (TimingEnabled()) TimingLine("list-filled", "files=" + std::to_string(model_->count()));
 
   // The workers start at once, while the window paints the new list.
   if (thumbnailMode_) grid_->RequestVisible();
@@ -260,16 +269,24 @@ ListFilter CPixmereView::CurrentFilter() const {
 int CPixmereView::InsertEntryItem(int entryIndex, bool force) {
   const ImageEntry& e = catalogue().entry(entryIndex);
   if (!PassesListFilter(e, CurrentFilter(), force)) return -1;
-  model_->InsertAtTop({entryIndex, e.isProtected ? kProtectMark : 0});
+  const bool shown = model_->InsertAtTop({entryIndex, e.isProtected ? kProtectMark : 0});
   ++fileCount_;
   totalBytes_ += e.size;
-  UpdateStatusText();
   SortBy(settings_.Get(settings::kSortColumn));
+  // A picture asked for is shown whatever was typed in the filter field.
+  if (!shown && force) DropFilter();
+  UpdateStatusText();
   return PositionOfEntry(*this, entryIndex);
 }
 
 int CPixmereView::AddEntry(int entryIndex, bool force) {
   if (entryIndex < 0 || entryIndex >= catalogue().count()) return -1;
+  // Listed already but hidden by the filter: never a second item of the same entry.
+  if (model_->filtered() && model_->HoldsEntry(entryIndex)) {
+    if (!force) return -1;
+    DropFilter();
+    return PositionOfEntry(*this, entryIndex);
+  }
   const int position = InsertEntryItem(entryIndex, force);
   if (position >= 0 && thumbnailMode_) grid_->ViewMoved();
   return position;
@@ -292,6 +309,15 @@ void CPixmereView::RemoveItem(int position) {
   model_->Remove(position);
   --fileCount_;
   totalBytes_ -= catalogue().entry(entry).size;
+}
+
+void CPixmereView::RemoveEntryItem(int entryIndex) {
+  if (const int position = PositionOfEntry(*this, entryIndex); position >= 0) {
+    RemoveItem(position);
+  } else if (model_->RemoveHidden(entryIndex)) {
+    --fileCount_;
+    totalBytes_ -= catalogue().entry(entryIndex).size;
+  }
 }
 
 void CPixmereView::RemoveItems(std::vector<int> positions) {
@@ -325,7 +351,15 @@ void CPixmereView::RemoveItems(std::vector<int> positions) {
 void CPixmereView::UpdateStatusText() {
   // The image view's status line stands while it is open.
   if (document().imageView()) return;
-  const auto text = ListStatusText(fileCount_, totalBytes_, filling_);
+  std::optional<std::string> text;
+  if (model_->filtered() && !filling_) {
+    int64_t shownBytes = 0;
+    for (int row = 0; row < model_->count(); ++row)
+      shownBytes += catalogue().entry(model_->EntryAt(row)).size;
+    text = ListStatusText(model_->count(), shownBytes, false, fileCount_);
+  } else {
+    text = ListStatusText(fileCount_, totalBytes_, filling_);
+  }
   if (text) frame_.SetStatusText(QString::fromUtf8(*text));
 }
 
@@ -353,7 +387,46 @@ void CPixmereView::SetSessionOnly(bool on, bool refill) {
 
 void CPixmereView::ChangeDirectory(int barIndex) {
   currentDirectory_ = frame_.directoryBar()->DirectoryAt(barIndex);
+  frame_.directoryBar()->ClearFilter();
+  filterTimer_->stop();
+  model_->SetFilter({});
   FillList(false);
+}
+
+void CPixmereView::FocusFilter() {
+  if (frame_.directoryBar()->isHidden()) frame_.OnCommand(cmd::kDirectoryBar);
+  frame_.directoryBar()->FocusFilter();
+}
+
+void CPixmereView::ApplyFilter() {
+  filterTimer_->stop();
+  const int current = FocusedPosition();
+  const int currentEntry = current >= 0 ? model_->EntryAt(current) : -1;
+  model_->SetFilter(FilterWords(frame_.directoryBar()->filterText().toUtf8().toStdString()));
+  int position = currentEntry >= 0 ? PositionOfEntry(*this, currentEntry) : -1;
+  if (position < 0 && model_->count() > 0) position = 0;
+  if (position >= 0)
+    selection_->setCurrentIndex(model_->index(position, 0),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EnsureFocusedVisible();
+  UpdateStatusText();
+  if (TimingEnabled()) TimingLine("list-filled", "files=" + std::to_string(model_->count()));
+  if (thumbnailMode_) grid_->ViewMoved();
+}
+
+void CPixmereView::GoToNextNew() {
+  const int next =
+      NextNewPosition(*this, FocusedPosition(), [this](int entry) { return document().IsNew(entry); });
+  if (next < 0) return;
+  selection_->setCurrentIndex(model_->index(next, 0),
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EnsureFocusedVisible();
+}
+
+void CPixmereView::DropFilter() {
+  frame_.directoryBar()->ClearFilter();
+  filterTimer_->stop();
+  ApplyFilter();
 }
 
 void CPixmereView::OpenSelection() {

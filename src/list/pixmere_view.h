@@ -14,6 +14,7 @@
 
 class QItemSelectionModel;
 class QStackedLayout;
+class QTimer;
 
 namespace pixmere {
 
@@ -58,6 +59,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   void EntriesChanged(const std::vector<int>& entryIndices);
   // Takes the item out of the list; the catalogue is not touched.
   void RemoveItem(int position);
+  // Takes the entry's item out of the list, shown or hidden by the filter.
+  void RemoveEntryItem(int entryIndex);
   // Takes the items out of the list in one step (positions in any order); when the focused item
   // goes, the focus goes to the nearest item left above it, else to the first below, as when
   // the items are taken out one by one from the last.
@@ -67,8 +70,16 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   void SortBy(int column);
   void SetThumbnailMode(bool on, bool refill);
   void SetSessionOnly(bool on, bool refill);
-  // The directory bar's entry becomes the current directory, and the list is rebuilt.
+  // The directory bar's entry becomes the current directory, and the list is rebuilt, unfiltered.
   void ChangeDirectory(int barIndex);
+  // The directory bar's filter field has the keyboard (the bar is shown first when hidden).
+  void FocusFilter();
+  // The rows become the items that hold every word of the filter field; the current item stays
+  // when it passes, else the first row is. Run from the event loop after the field changes, so
+  // that a burst of keys makes one pass over the list.
+  void ApplyFilter();
+  // "Next New Picture": the next new picture after the focused one becomes the one selected.
+  void GoToNextNew();
   // Opens the selected pictures: the first known picture in the image view, others (and all,
   // with "External Viewer") with the desktop's application for them.
   void OpenSelection() override;
@@ -135,6 +146,8 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   // The list's filters as they stand: directory, "This Session Only", the program's own files.
   ListFilter CurrentFilter() const;
   void ShowFillingStatus();
+  // The filter field is emptied and every item is shown again.
+  void DropFilter();
 
   CMainFrame& frame_;
   SettingsStore& settings_;
@@ -149,6 +162,7 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   std::unique_ptr<ListCommands> commands_;
   std::unique_ptr<ListFileOperations> fileOperations_;
   std::unique_ptr<ListDragDrop> dragDrop_;
+  QTimer* filterTimer_ = nullptr;
 
   bool sessionOnly_ = false;
   int32_t sessionStartTime_ = 0;

@@ -5,6 +5,8 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/confirm_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/confirm_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/desktop_open.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/duplicates_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/duplicates_window.h
     ${CMAKE_CURRENT_LIST_DIR}/file_operations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.h

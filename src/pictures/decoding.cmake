@@ -6,6 +6,8 @@ target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/load_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/decode_request.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_hash.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hash_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exif_orientation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/orientation.cpp

@@ -12,6 +12,7 @@ inline constexpr int kStrClassName = 129;      // "ZembrantImagePixmere"
 inline constexpr int kStrMainCaption = 57344;  // "Zembrant Image Pixmere"
 inline constexpr int kStrDocumentTemplate = 128;
 inline constexpr int kStrDirectoryFilter = 1006;       // "Set the directory filter\nDirectory Filter"
+inline constexpr int kStrFilterPlaceholder = 1007;     // "Filter by name, subject or newsgroup"
 inline constexpr int kStrOptionsCaption = 2001;        // "Options"
 inline constexpr int kStrCustomizeToolbarPage = 6001;  // "Customize Toolbar"
 inline constexpr int kStrCategoryNavigation = 6002;

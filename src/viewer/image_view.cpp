@@ -151,6 +151,7 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
     painter_.SetPicture(picture_.get());
     StartAnimation();
   }
+  seenPending_ = picture_ != nullptr;
   // 9.
   PrefetchNext();
   if (TimingEnabled()) shownPending_ = ShownStep{currentPosition_, prefetched_, stepStart_, currentPath_};

@@ -211,6 +211,8 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
     std::string path;
   };
   std::optional<ShownStep> shownPending_;
+  // The picture shown is new until its first paint.
+  bool seenPending_ = false;
 };
 
 }  // namespace pixmere

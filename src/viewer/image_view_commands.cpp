@@ -12,6 +12,7 @@
 #include "frame/main_frame.h"
 #include "frame/pixmere_doc.h"
 #include "list/list_commands.h"
+#include "list/new_pictures.h"
 #include "list/pixmere_view.h"
 #include "pictures/picture.h"
 #include "pictures/wallpaper.h"
@@ -55,6 +56,7 @@ bool CImageView::Handles(int id) const {
     case kSetWallpaper:
     case kSpawnWindow:
     case kToggleImageMode:
+    case kNextNewPicture:
       return true;
     default:
       return false;
@@ -148,6 +150,16 @@ void CImageView::Execute(int id) {
     case kToggleImageMode:
       document().CloseImageView();
       break;
+    case kNextNewPicture: {
+      Resync();
+      const int next =
+          NextNewPosition(list_, currentPosition_, [this](int entry) { return document().IsNew(entry); });
+      if (next < 0 || next == currentPosition_) break;
+      BeginStep();
+      forward_ = true;
+      GoTo(next);
+      break;
+    }
     default:
       break;
   }

@@ -10,6 +10,7 @@
 
 #include "base/timing.h"
 #include "frame/main_frame.h"
+#include "frame/pixmere_doc.h"
 #include "pictures/picture.h"
 #include "settings/work_area_screen.h"
 #include "viewer/image_view.h"
@@ -150,6 +151,10 @@ void CImageView::paintEvent(QPaintEvent* event) {
   }
   painter.end();
 
+  if (seenPending_ && picture_ && errorText_.empty()) {
+    seenPending_ = false;
+    document().MarkSeen(currentPath_);
+  }
   if (shownPending_) {
     const ShownStep step = *std::exchange(shownPending_, std::nullopt);
     if (TimingEnabled()) {

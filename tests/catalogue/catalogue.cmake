@@ -4,7 +4,8 @@ pixmere_add_core_test(catalogue_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/known_paths_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalogue_file_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scan_refresh_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/scan_refresh_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/seen_state_test.cpp)
 
 pixmere_add_core_test(catalogue_tool_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue_tool_test.cpp)
 add_dependencies(catalogue_tool_test pixmere-catalogue)

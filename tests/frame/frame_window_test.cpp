@@ -186,8 +186,8 @@ class FrameWindowTest : public QObject {
     QStringList sorts;
     for (QAction* item : frame->menuBar()->actions().at(2)->menu()->actions().at(9)->menu()->actions())
       sorts << item->text();
-    QCOMPARE(sorts,
-             (QStringList{"&1 File Name", "&2 File Size", "&3 Newsgroup", "&4 Subject", "&5 Decode Date"}));
+    QCOMPARE(sorts, (QStringList{"&1 File Name", "&2 File Size", "&3 Newsgroup", "&4 Subject",
+                                 "&5 Decode Date", "&6 New"}));
   }
 
   void keysReachTheirCommands_data() {

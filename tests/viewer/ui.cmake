@@ -8,6 +8,8 @@ pixmere_add_ui_test(viewer_slide_show_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sli
                     ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
 pixmere_add_ui_test(viewer_picture_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_window_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
+pixmere_add_ui_test(viewer_new_pictures_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/new_pictures_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
 pixmere_add_ui_test(viewer_orientation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/orientation_view_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
 pixmere_add_ui_test(viewer_animation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/animation_view_test.cpp
