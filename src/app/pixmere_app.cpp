@@ -24,7 +24,7 @@
 #include "link/socket_commands.h"
 #include "list/list_commands.h"
 #include "list/pixmere_view.h"
-#include "pictures/prefetch_worker.h"
+#include "pictures/decode_ahead.h"
 #include "resources/string_table.h"
 #include "settings/registry_hive.h"
 #include "settings/settings_keys.h"
@@ -73,7 +73,7 @@ bool CPixmereApp::InitInstance() {
   // Made here for the image view to hold on to; started last, once the window is up. It reports
   // on its own thread; the status line is rebuilt on this one. The application outlives the
   // worker, so the queued call always has a receiver.
-  prefetch_ = std::make_unique<PrefetchWorker>(PrefetchWorker::LoadFunction(), [this] {
+  prefetch_ = std::make_unique<DecodeAhead>(DecodeAhead::LoadFunction(), [this] {
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -88,6 +88,15 @@ bool CPixmereApp::InitInstance() {
   signals_ = new TerminationSignals(this);
   connect(signals_, &TerminationSignals::terminationRequested, this, &CPixmereApp::CloseMainWindow);
   StartListening();
+  // While a delete or an Undo runs on its worker the window still answers "raise", but the
+  // socket's commands wait for the list to be whole again.
+  if (commands_)
+    connect(list, &CPixmereView::fileWorkRunning, commands_, [this](bool running) {
+      if (running)
+        commands_->Hold();
+      else
+        commands_->Release();
+    });
 
   if (settings_->Get(settings::kMax) != 0) {
     frame_->showMaximized();

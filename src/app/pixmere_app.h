@@ -12,7 +12,7 @@ class CMainFrame;
 class CNewsreaderLink;
 class IdleDriver;
 class LinkListener;
-class PrefetchWorker;
+class DecodeAhead;
 class RegistryHive;
 class SettingsStore;
 class SingleInstance;
@@ -43,7 +43,7 @@ class CPixmereApp : public QObject, public CommandTarget {
   SettingsStore* settings() const { return settings_.get(); }
   int32_t previousBuild() const { return previousBuild_; }
   CMainFrame* mainFrame() const { return frame_.get(); }
-  PrefetchWorker* prefetchWorker() const { return prefetch_.get(); }
+  DecodeAhead* prefetchWorker() const { return prefetch_.get(); }
   CNewsreaderLink* newsreaderLink() const { return link_; }
 
   // One idle pass: the active document's idle work; true when it wants another pass.
@@ -77,7 +77,7 @@ class CPixmereApp : public QObject, public CommandTarget {
   SocketCommandQueue* commands_ = nullptr;
   TerminationSignals* signals_ = nullptr;
   IdleDriver* idle_ = nullptr;
-  std::unique_ptr<PrefetchWorker> prefetch_;
+  std::unique_ptr<DecodeAhead> prefetch_;
   bool reportReady_ = false;
 };
 

@@ -20,8 +20,12 @@ void SetErrorMessageOwner(QWidget* owner) {
 }
 
 void ShowErrorMessage(int stringId) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Image Pixmere"),
-                  QString::fromUtf8(LoadString(stringId)), QMessageBox::Ok, Owner().data());
+  ShowMessageText(LoadString(stringId));
+}
+
+void ShowMessageText(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Image Pixmere"), QString::fromStdString(text),
+                  QMessageBox::Ok, Owner().data());
   box.exec();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QWidget;
 
 // The program's error box: the string-table text as it stands, caption "Image Pixmere", one OK
@@ -8,6 +10,8 @@ class QWidget;
 namespace pixmere {
 
 void ShowErrorMessage(int stringId);
+// The same box for a text made at run time (UTF-8).
+void ShowMessageText(const std::string& text);
 
 // The main window error boxes are owned by; set by the application while the frame exists.
 void SetErrorMessageOwner(QWidget* owner);

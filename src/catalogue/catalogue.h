@@ -89,8 +89,8 @@ class Catalogue {
   // Deletes the picture file and its thumbnail (failures ignored); the entry is dead afterwards
   // in any case, its key no longer known, and the catalogue dirty.
   void DeleteEntryFile(int index);
-  // The entry's picture went another way (to the Trash): its thumbnail is deleted and the entry
-  // marked deleted, as DeleteEntryFile does.
+  // The entry's picture went another way (to the Trash, or deleted on a worker): its thumbnail is
+  // deleted and the entry marked deleted, as DeleteEntryFile does.
   void MarkEntryDeleted(int index);
   // Room for this many entries more, made at once: a large add.txt would otherwise grow the
   // entries step by step, holding the old array and the new one at each step.

@@ -49,9 +49,12 @@ inline constexpr int kShowFabrivex = 32823;
 inline constexpr int kProtect = 32824;
 inline constexpr int kChooseDirectory = 32825;
 inline constexpr int kMove = 32827;
+// Commands of this system beyond the first design, numbered for scripts from 32850 on.
 inline constexpr int kUndo = 32850;
+inline constexpr int kActualSize = 32851;
+inline constexpr int kFitInWindow = 32852;
+inline constexpr int kFullScreenView = 32853;
 inline constexpr int kDeletePermanently = 32854;
-// Commands beyond the original menus.
 inline constexpr int kFindDuplicates = 32855;
 inline constexpr int kNextNewPicture = 32856;
 inline constexpr int kMarkAllSeen = 32857;

@@ -12,7 +12,8 @@ struct CommandState {
   bool enabled = true;
   bool checkable = false;
   bool checked = false;
-  // The menu text to show in place of the table's (its key hint stays), when not empty.
+  // A text that names what the command would do now ("&Undo Delete of 3 Pictures\tCtrl+Z");
+  // empty leaves the item's text as it is.
   std::string text;
 };
 

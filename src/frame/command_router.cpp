@@ -83,19 +83,7 @@ void CommandRouter::UpdateAction(int id) {
   action->setEnabled(state.enabled);
   action->setCheckable(state.checkable);
   if (state.checkable) action->setChecked(state.checked);
-  // A text of the moment (Undo naming its step), with the key hint of the table's text.
-  QVariant base = action->property("tableText");
-  if (!state.text.empty() || base.isValid()) {
-    if (!base.isValid()) {
-      base = action->text();
-      action->setProperty("tableText", base);
-    }
-    const QString table = base.toString();
-    const qsizetype tab = table.indexOf(u'\t');
-    action->setText(state.text.empty()
-                        ? table
-                        : QString::fromStdString(state.text) + (tab < 0 ? QString() : table.mid(tab)));
-  }
+  if (!state.text.empty()) action->setText(QString::fromUtf8(state.text));
 }
 
 void CommandRouter::UpdateAll() {

@@ -44,6 +44,7 @@ TOptionsGeneral::TOptionsGeneral(SettingsStore& settings, QWidget* parent) : COp
   askBeforeMove_ = AddCheck(layout, kAskBeforeMoveId, "Ask before &moving");
   halftone_ = AddCheck(layout, kHalftoneId, "Default image &rendering to halftone");
   applyOrientation_ = AddCheck(layout, kApplyOrientationId, "Turn photos &upright as the camera recorded");
+  fitLargePictures_ = AddCheck(layout, kFitLargePicturesId, "Shrink large pictures to fit the window");
   saveThumbnails_ = AddCheck(layout, kSaveThumbnailsId, "&Save thumbnails on disk");
   auto* form = new QFormLayout;
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -52,11 +53,11 @@ TOptionsGeneral::TOptionsGeneral(SettingsStore& settings, QWidget* parent) : COp
   layout->addLayout(form);
   layout->addStretch();
 
-  QWidget* order[] = {autoDisplay_,    externalViewer_, fullPath_,   askBeforeDelete_,
-                      useTrash_,       askBeforeMove_,  halftone_,   applyOrientation_,
-                      saveThumbnails_, thumbWidth_,     thumbHeight_};
+  QWidget* order[] = {autoDisplay_,      externalViewer_, fullPath_,   askBeforeDelete_,
+                      useTrash_,         askBeforeMove_,  halftone_,   applyOrientation_,
+                      fitLargePictures_, saveThumbnails_, thumbWidth_, thumbHeight_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-  SetDialogUnitSize(244, 170);
+  SetDialogUnitSize(244, 198);
 }
 
 QCheckBox* TOptionsGeneral::checkBox(int id) const {
@@ -77,6 +78,7 @@ void TOptionsGeneral::LoadControls() {
   halftone_->setChecked(o.halftone != 0);
   applyOrientation_->setChecked(o.applyOrientation != 0);
   useTrash_->setChecked(o.useTrash != 0);
+  fitLargePictures_->setChecked(o.fitLargePictures != 0);
   autoDisplay_->setChecked(o.autoDisplay != 0);
   saveThumbnails_->setChecked(o.saveThumbnails != 0);
   askBeforeMove_->setChecked(o.askBeforeMove != 0);
@@ -102,6 +104,7 @@ void TOptionsGeneral::SaveControls() {
   o.halftone = halftone_->isChecked();
   o.applyOrientation = applyOrientation_->isChecked();
   o.useTrash = useTrash_->isChecked();
+  o.fitLargePictures = fitLargePictures_->isChecked();
   o.autoDisplay = autoDisplay_->isChecked();
   o.saveThumbnails = saveThumbnails_->isChecked();
   o.askBeforeMove = askBeforeMove_->isChecked();

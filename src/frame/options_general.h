@@ -27,6 +27,7 @@ class TOptionsGeneral : public COptionsPage {
   static constexpr int kAskBeforeMoveId = 1008;
   static constexpr int kApplyOrientationId = 1009;
   static constexpr int kUseTrashId = 1010;
+  static constexpr int kFitLargePicturesId = 1011;
 
   TOptionsGeneral(SettingsStore& settings, QWidget* parent = nullptr);
 
@@ -48,6 +49,7 @@ class TOptionsGeneral : public COptionsPage {
   QCheckBox* halftone_;
   QCheckBox* useTrash_;
   QCheckBox* applyOrientation_;
+  QCheckBox* fitLargePictures_;
   QCheckBox* saveThumbnails_;
   COptionsNumberEdit* thumbWidth_;
   COptionsNumberEdit* thumbHeight_;

@@ -32,6 +32,7 @@ GeneralOptions LoadGeneralOptions(const SettingsStore& settings) {
   o.saveThumbnails = AsCheck(settings.Get(settings::kSaveThumbnails));
   o.applyOrientation = AsCheck(settings.Get(settings::kApplyOrientation));
   o.useTrash = AsCheck(settings.Get(settings::kUseTrash));
+  o.fitLargePictures = AsCheck(settings.Get(settings::kFitLargePictures));
   return o;
 }
 
@@ -47,6 +48,7 @@ void SaveGeneralOptions(SettingsStore& settings, const GeneralOptions& o) {
   settings.Set(settings::kSaveThumbnails, AsCheck(o.saveThumbnails));
   settings.Set(settings::kApplyOrientation, AsCheck(o.applyOrientation));
   settings.Set(settings::kUseTrash, AsCheck(o.useTrash));
+  settings.Set(settings::kFitLargePictures, AsCheck(o.fitLargePictures));
 }
 
 SlideshowOptions LoadSlideshowOptions(const SettingsStore& settings) {

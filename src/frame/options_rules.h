@@ -25,6 +25,7 @@ struct GeneralOptions {
   int32_t askBeforeMove = 0;
   int32_t applyOrientation = 0;
   int32_t useTrash = 0;
+  int32_t fitLargePictures = 0;
 };
 
 struct SlideshowOptions {
@@ -34,7 +35,7 @@ struct SlideshowOptions {
 };
 
 GeneralOptions LoadGeneralOptions(const SettingsStore& settings);
-// Writes all eleven values, also the unchanged ones.
+// Writes all twelve values, also the unchanged ones.
 void SaveGeneralOptions(SettingsStore& settings, const GeneralOptions& options);
 SlideshowOptions LoadSlideshowOptions(const SettingsStore& settings);
 void SaveSlideshowOptions(SettingsStore& settings, const SlideshowOptions& options);

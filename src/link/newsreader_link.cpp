@@ -1,5 +1,6 @@
 #include "link/newsreader_link.h"
 
+#include "base/ascii_case.h"
 #include "base/bring_to_front.h"
 #include "base/error_message.h"
 #include "base/file_helpers.h"
@@ -9,6 +10,7 @@
 #include "catalogue/line_format.h"
 #include "commands/command_ids.h"
 #include "frame/command_router.h"
+#include "frame/directory_bar.h"
 #include "frame/image_mode_view.h"
 #include "frame/main_frame.h"
 #include "frame/pixmere_doc.h"
@@ -214,11 +216,30 @@ bool CNewsreaderLink::AttemptViewFile(Job& job) {
   return true;
 }
 
+bool CNewsreaderLink::BrowseFolderOf(const std::string& path) {
+  const std::string directory = DirectoryOf(path, false);
+  if (directory.empty() || EqualsNoCase(directory, list_.currentDirectory())) return false;
+  // The list is rebuilt under a new directory: the image view of the old one goes first.
+  if (frame_.document().imageView()) frame_.document().CloseImageView();
+  if (frame_.document().imageView()) return false;  // it could not close now (a dialog of it is open)
+  CDirectoryBar* bar = frame_.directoryBar();
+  bar->AddDirectory(directory);
+  // Scanned, so that the pictures beside it are listed even when the catalogue knows none.
+  bar->SelectDirectory(bar->FindDirectory(directory), true);
+  return true;
+}
+
 void CNewsreaderLink::ShowEntry(const std::string& requested, bool explicitOpen) {
-  const int index = list_.catalogue().FindByPath(requested);
+  int index = list_.catalogue().FindByPath(requested);
   if (index < 0) return;  // not catalogued, even now: dropped without a word
   // The request is used up all the same.
   if (!explicitOpen && settings_.Get(settings::kNoAutoDisplay) != 0) return;
+  // A picture opened from the desktop is seen among its neighbours: its folder becomes the
+  // list's. The newsreader's requests join the list as they are.
+  if (explicitOpen && BrowseFolderOf(list_.catalogue().entry(index).path)) {
+    index = list_.catalogue().FindByPath(requested);
+    if (index < 0) return;
+  }
   int position = PositionOfEntry(list_, index);
   // Listed even when it lies in another directory or outside "This Session Only".
   if (position < 0) position = list_.AddEntry(index, true);

@@ -42,7 +42,8 @@ class CNewsreaderLink : public QObject, public CommandTarget {
   // Command 1001: the new records of add.txt into the catalogue and the list.
   void ReadAddFile();
   // Command 1002: the picture view.txt names, selected and shown. explicitOpen (the user opened
-  // it from the desktop) shows it even with "No Auto Display" on.
+  // it from the desktop) shows it even with "No Auto Display" on, and among the pictures of its
+  // own directory, which the list then shows.
   void ShowRequestedImage(bool explicitOpen = false);
   // Commands 1003 and 1004: the status bar's counts and progress bar.
   void UpdateQueueCounts();
@@ -81,6 +82,9 @@ class CNewsreaderLink : public QObject, public CommandTarget {
   bool AttemptAddFile(Job& job);
   bool AttemptViewFile(Job& job);
   void ShowEntry(const std::string& requested, bool explicitOpen);
+  // Makes the picture's directory the list's (scanned, image mode left first); false when it
+  // is the list's already, or the image view cannot be left now.
+  bool BrowseFolderOf(const std::string& path);
   void ListNewEntries(EntryRange entries);
   std::string LinkFilePath(const char* name) const;
   void SetBusy(bool busy);

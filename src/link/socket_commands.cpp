@@ -17,6 +17,7 @@ bool OpensDialog(int id) {
     case cmd::kMove:
     case cmd::kMoveButton:
     case cmd::kDelete:
+    case cmd::kDeletePermanently:
     case cmd::kProperties:
     case cmd::kAbout:
       return true;

@@ -2,6 +2,7 @@
 # the file operations' paths, the context menu and the thumbnail workers.
 target_sources(pixmere_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/context_menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/delete_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/duplicate_groups.cpp
   ${CMAKE_CURRENT_LIST_DIR}/duplicate_search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_rules.cpp

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
-#include <algorithm>
 
 #include "base/ascii_case.h"
 #include "base/browse_for_folder.h"
@@ -27,6 +26,7 @@
 #include "list/newsgroup_targets.h"
 #include "list/picture_deletion.h"
 #include "list/pixmere_view.h"
+#include "pictures/picture_restore.h"
 #include "pictures/thumbnail_files.h"
 #include "pictures/wallpaper.h"
 #include "resources/string_table.h"
@@ -52,77 +52,28 @@ bool SameDirectory(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view), undo_(view) {}
-
-void ListFileOperations::DeleteSelected(bool permanently) {
-  // Protected pictures are never touched.
-  std::vector<int> positions;
-  for (const int position : view_.SelectedPositions())
-    if (!IsProtected(view_, position)) positions.push_back(position);
-  if (positions.empty()) return;
-  if (permanently) {
-    // Always asked: nothing brings these back.
-    if (!ConfirmPermanentDelete(&view_, static_cast<int>(positions.size()))) return;
-  } else if (!Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
-                      kStrAskDeleteSelected)) {
-    return;
-  }
-  const bool toTrash = !permanently && view_.settings().Get(settings::kUseTrash) != 0;
-  std::vector<int> entries;
-  entries.reserve(positions.size());
-  for (const int position : positions) entries.push_back(view_.EntryIndexAt(position));
-  std::vector<std::string> trashed;
-  const std::vector<int> deleted = DeletePictureFiles(&view_, view_.catalogue(), entries, toTrash, &trashed);
-  // A picture deleted for good cannot come back: nothing before it can be taken back in order.
-  if (std::find(trashed.begin(), trashed.end(), std::string()) != trashed.end()) undo_.Forget();
-  if (toTrash) undo_.RecordDelete(deleted, trashed);
-  // The items of the pictures that went, in one step: one at a time costs a pass over the list
-  // for each.
-  std::vector<int> removed;
-  removed.reserve(deleted.size());
-  for (size_t i = 0, next = 0; i < entries.size() && next < deleted.size(); ++i)
-    if (entries[i] == deleted[next]) {
-      removed.push_back(positions[i]);
-      ++next;
-    }
-  view_.RemoveItems(removed);
-  const int focused = view_.FocusedPosition();
-  if (focused >= 0) view_.SelectItem(focused);
-  view_.UpdateStatusText();
-  ReportTrashed(static_cast<int>(removed.size()), toTrash);
-}
+ListFileOperations::ListFileOperations(CPixmereView& view) : view_(view) {}
 
 int ListFileOperations::DeleteEntries(const std::vector<int>& entries) {
   // As the list deletes its selection: protected pictures never, the same question, the Trash
-  // when the setting says so.
+  // when the setting says so, one step to undo.
   Catalogue& catalogue = view_.catalogue();
-  std::vector<int> wanted;
-  for (const int entry : entries)
-    if (entry >= 0 && entry < catalogue.count() && !catalogue.entry(entry).isDeleted &&
-        !catalogue.entry(entry).isProtected)
-      wanted.push_back(entry);
-  if (wanted.empty() || !Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
-                                 kStrAskDeleteSelected))
+  const bool any = std::any_of(entries.begin(), entries.end(), [&](int entry) {
+    return entry >= 0 && entry < catalogue.count() && !catalogue.entry(entry).isDeleted &&
+           !catalogue.entry(entry).isProtected;
+  });
+  if (!any || !Confirm(&view_, view_.settings(), settings::kAskBeforeDelete, kStrConfirmDelete,
+                       kStrAskDeleteSelected))
     return 0;
-  const bool toTrash = view_.settings().Get(settings::kUseTrash) != 0;
-  std::vector<std::string> trashed;
-  const std::vector<int> deleted = DeletePictureFiles(&view_, catalogue, wanted, toTrash, &trashed);
-  // Undone as any delete to the Trash; one for good ends what could be taken back.
-  if (std::find(trashed.begin(), trashed.end(), std::string()) != trashed.end()) undo_.Forget();
-  if (toTrash) undo_.RecordDelete(deleted, trashed);
-  for (const int entry : deleted) view_.RemoveEntryItem(entry);
-  view_.UpdateStatusText();
-  ReportTrashed(static_cast<int>(deleted.size()), toTrash);
-  return static_cast<int>(deleted.size());
+  return DeletePictures(entries, DeleteMode::AsSet);
 }
 
 bool ListFileOperations::MoveEntry(int entryIndex, const std::string& path) {
   Catalogue& catalogue = view_.catalogue();
   ImageEntry& entry = catalogue.entry(entryIndex);
   const std::string old = entry.path;
-  const ImageEntry before = entry;
   if (MoveFileWithThumbnail(old, path) != 0) return false;
-  if (recording_) recording_->push_back({before, path});
+  if (recording_) recording_->items.push_back({entry, path, {}, FileStateOf(path), {}, {}});
   entry.path = path;
   entry.isScanned = false;
   // The old path is free for a new file, the new one known: a scan must not add it twice.
@@ -144,11 +95,9 @@ void ListFileOperations::DropIfElsewhere(int position) {
 int ListFileOperations::MovePictures(const std::string& directory, int position) {
   if (SameDirectory(directory, view_.currentDirectory())) return 0;
   if (!Confirm(&view_, view_.settings(), settings::kAskBeforeMove, kStrConfirmMove, kStrAskMove)) return 1;
+  UndoStep step{UndoStep::Kind::Move, directory, {}};
+  recording_ = &step;
   bool failed = false;
-  UndoStep step;
-  step.kind = UndoStep::Kind::Move;
-  step.directory = directory;
-  recording_ = &step.pictures;
   if (position == -1) {
     const std::vector<int> selected = view_.SelectedPositions();
     std::vector<int> moved;
@@ -164,7 +113,7 @@ int ListFileOperations::MovePictures(const std::string& directory, int position)
     MoveOnePicture(directory, position, failed);
   }
   recording_ = nullptr;
-  undo_.Record(std::move(step));
+  history_.Push(std::move(step));
   // The count of files shown is right at once, not only at the next rebuild.
   view_.UpdateStatusText();
   if (failed) ShowErrorMessage(kStrSomeNotMoved);
@@ -194,9 +143,8 @@ int ListFileOperations::MoveByNewsgroup(const std::vector<GroupTarget>& targets,
   bool failed = false;
   std::vector<int> moved;
   // One step to undo, whatever the folders.
-  UndoStep step;
-  step.kind = UndoStep::Kind::Move;
-  recording_ = &step.pictures;
+  UndoStep step{UndoStep::Kind::Move, {}, {}};
+  recording_ = &step;
   for (const int at : PositionsToMove(position)) {
     const std::string& group = view_.catalogue().entry(view_.EntryIndexAt(at)).newsgroup;
     const auto target = std::find_if(targets.begin(), targets.end(),
@@ -208,7 +156,7 @@ int ListFileOperations::MoveByNewsgroup(const std::vector<GroupTarget>& targets,
       failed = true;
   }
   recording_ = nullptr;
-  undo_.Record(std::move(step));
+  history_.Push(std::move(step));
   // The items in one step, as any move of several takes them out.
   view_.RemoveItems(moved);
   view_.UpdateStatusText();
@@ -299,12 +247,11 @@ void ListFileOperations::RenameFromLabel(int position, const QString& text) {
   const std::optional<std::string> typed = EditedLabelBytes(ItemLabel(old, fullPath), text);
   const RenamePlan plan = typed ? PlanRename(old, *typed, fullPath) : RenamePlan{};
   if (plan.kind == RenamePlan::Kind::Unchanged) return;
-  UndoStep step;
-  step.kind = UndoStep::Kind::Rename;
-  recording_ = &step.pictures;
-  const bool moved = plan.kind == RenamePlan::Kind::Move && MoveEntry(entry, plan.path);
+  UndoStep step{UndoStep::Kind::Rename, {}, {}};
+  recording_ = &step;
+  const bool moved = plan.kind != RenamePlan::Kind::Refused && MoveEntry(entry, plan.path);
   recording_ = nullptr;
-  undo_.Record(std::move(step));
+  history_.Push(std::move(step));
   if (!moved) {
     ShowErrorMessage(kStrMoveFailed);
     view_.model()->RowChanged(position);  // the label shows the old name again
@@ -324,9 +271,13 @@ void ListFileOperations::EditProperties() {
   // A path typed without its folder is taken from the picture's own folder, not from wherever
   // the program was started.
   const RenamePlan plan = PlanRename(old, edited.path, true);
+  UndoStep step{UndoStep::Kind::Properties, {}, {}};
   const ImageEntry before = view_.catalogue().entry(entryIndex);
-  if (plan.kind == RenamePlan::Kind::Refused ||
-      (plan.kind == RenamePlan::Kind::Move && !MoveEntry(entryIndex, plan.path))) {
+  recording_ = &step;
+  const bool refused = plan.kind == RenamePlan::Kind::Refused ||
+                       (plan.kind == RenamePlan::Kind::Move && !MoveEntry(entryIndex, plan.path));
+  recording_ = nullptr;
+  if (refused) {
     // The edited texts go too: the dialog's changes are one change.
     ShowErrorMessage(kStrMoveFailed);
     return;
@@ -334,12 +285,16 @@ void ListFileOperations::EditProperties() {
   ImageEntry& entry = view_.catalogue().entry(entryIndex);
   entry.newsgroup = edited.newsgroup;
   entry.subject = edited.subject;
+  // One step whether the file moved or only the texts changed.
+  if (step.items.empty() && (before.subject != entry.subject || before.newsgroup != entry.newsgroup))
+    step.items.push_back({before, entry.path, {}, FileStateOf(entry.path), {}, {}});
+  if (!step.items.empty()) {
+    step.items.front().subjectAfter = entry.subject;
+    step.items.front().newsgroupAfter = entry.newsgroup;
+  }
+  history_.Push(std::move(step));
   entry.isScanned = false;
   view_.document().CatalogueChanged();
-  UndoStep step;
-  step.kind = UndoStep::Kind::Properties;
-  step.pictures.push_back({before, entry.path});
-  undo_.Record(std::move(step));
   DropIfElsewhere(position);
 }
 

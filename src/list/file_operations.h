@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "list/list_undo.h"
+#include "list/undo_history.h"
 
 // The picture list's operations on files: delete, move (to a recent target or a chosen folder),
 // rename in place, the properties dialog and the wallpaper. A position of -1 stands for every
@@ -21,13 +21,28 @@ class ListFileOperations {
  public:
   explicit ListFileOperations(CPixmereView& view);
 
-  // Deletes the selected pictures and their thumbnails after the question, to the Trash when
-  // "Use Trash" is on; permanently, for good after a question of its own that is always asked.
-  // Protected ones stay.
+  enum class DeleteMode {
+    AsSet,   // to the Trash, unless General/"Use Trash" is 0
+    ForGood  // deleted permanently
+  };
+  // The one delete of the program, for every caller once its own question was answered: the
+  // pictures of these entries go (protected and dead ones stay) with their thumbnails, their
+  // entries are marked deleted and their items leave the list. A picture that cannot go to the
+  // Trash is deleted for good only when the user says so. A delete to the Trash is one step Undo
+  // takes back; a delete for good leaves nothing Undo could take back in order. How many
+  // pictures left.
+  int DeletePictures(const std::vector<int>& entryIndices, DeleteMode mode);
+  // Delete: the question (unless switched off), then DeletePictures of the selection. With
+  // permanently (Shift+Delete) a question of its own, always asked, and the selection deleted for
+  // good. Protected ones stay.
   void DeleteSelected(bool permanently = false);
   // The same for the pictures of these entries, listed or not (the duplicate search's): how
   // many were deleted, 0 also when the question was declined.
   int DeleteEntries(const std::vector<int>& entries);
+
+  // Takes back the last step of the history: see undo_history.h.
+  void Undo();
+  const UndoHistory& history() const { return history_; }
   // 1 when the user declined the question, else 0 (also when directory is the one shown, where
   // nothing happens).
   int MovePictures(const std::string& directory, int position);
@@ -43,8 +58,6 @@ class ListFileOperations {
   void EditProperties();
   // The selected picture becomes the desktop's wallpaper.
   void SetWallpaper();
-  // What the Undo command takes back.
-  ListUndo& undo() { return undo_; }
 
  private:
   // Moves the entry's picture to path and gives the entry its new path: false (nothing changed)
@@ -60,10 +73,14 @@ class ListFileOperations {
   // Each picture to its group's folder, after the one question that lists them. 1 when declined.
   int MoveByNewsgroup(const std::vector<GroupTarget>& targets, int position);
 
+  // Undo of one kind of step; each fills report with what it could not do.
+  void UndoDelete(UndoStep& step, UndoReport& report);
+  void UndoMoves(UndoStep& step, UndoReport& report);
+
   CPixmereView& view_;
-  ListUndo undo_;
-  // The moves of the step being made, for Undo (none outside one).
-  std::vector<UndoStep::Picture>* recording_ = nullptr;
+  UndoHistory history_;
+  // The step the moves made now belong to, while a move, rename or properties change runs.
+  UndoStep* recording_ = nullptr;
 };
 
 }  // namespace pixmere

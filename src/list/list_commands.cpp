@@ -80,8 +80,8 @@ void ListCommands::UpdateState(int id, CommandState& state) const {
       state.enabled = AnySelectedUnprotected();
       break;
     case kUndo:
-      state.enabled = view_.fileOperations().undo().CanUndo();
-      state.text = view_.fileOperations().undo().Text();
+      state.enabled = !view_.fileOperations().history().empty();
+      state.text = UndoMenuText(view_.fileOperations().history().Last()) + "\tCtrl+Z";
       break;
     case kSlideshowTagged:
       state.enabled = AnyTagged(view_);
@@ -131,7 +131,7 @@ void ListCommands::Execute(int id) {
       files.DeleteSelected(true);
       break;
     case kUndo:
-      files.undo().Undo();
+      files.Undo();
       break;
     case kTagImage:
       view_.ToggleItemState(kTagMark);
@@ -223,6 +223,7 @@ void UpdateMenuItems(QMenu* menu, const CommandTarget& target) {
     action->setEnabled(state.enabled);
     action->setCheckable(state.checkable);
     if (state.checkable) action->setChecked(state.checked);
+    if (!state.text.empty()) action->setText(QString::fromUtf8(state.text));
   }
 }
 
@@ -231,10 +232,6 @@ void ListCommands::ShowContextMenu(const QPoint& globalPosition) {
   menu.setObjectName(QStringLiteral("ListContextMenu"));
   AddItems(&menu, ListContextMenu());
   UpdateMenuItems(&menu, *this);
-  for (QAction* item : menu.actions())
-    if (item->data().toInt() == kUndo)
-      item->setText(QString::fromStdString(view_.fileOperations().undo().Text()) +
-                    QStringLiteral("\tCtrl+Z"));
   // The sort items show which column the list is sorted by, as in the main menu.
   for (QAction* item : menu.actions()) {
     if (!item->menu()) continue;

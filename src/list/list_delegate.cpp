@@ -13,12 +13,21 @@ namespace {
 
 constexpr int kMarkWidth = 11;
 
+// On a screen of pixel ratio 2 (or more) the marks drawn at twice the size, at that ratio: the
+// same size in the window, sharp on the screen.
 std::vector<QPixmap> LoadMarks() {
   InitResources();
-  const QPixmap strip(QStringLiteral(":/pixmere/item_marks.png"));
+  const bool large = qApp->devicePixelRatio() > 1.5;
+  QPixmap strip(large ? QStringLiteral(":/pixmere/item_marks@2x.png")
+                      : QStringLiteral(":/pixmere/item_marks.png"));
+  const int scale = large && !strip.isNull() ? 2 : 1;
+  if (strip.isNull()) strip = QPixmap(QStringLiteral(":/pixmere/item_marks.png"));
   std::vector<QPixmap> marks(4);
-  for (int i = 1; i <= 3; ++i)
-    marks[static_cast<size_t>(i)] = strip.copy((i - 1) * kMarkWidth, 0, kMarkWidth, strip.height());
+  for (int i = 1; i <= 3; ++i) {
+    marks[static_cast<size_t>(i)] =
+        strip.copy((i - 1) * kMarkWidth * scale, 0, kMarkWidth * scale, strip.height());
+    marks[static_cast<size_t>(i)].setDevicePixelRatio(scale);
+  }
   return marks;
 }
 
@@ -58,9 +67,10 @@ void ListItemDelegate::PaintGridItem(QPainter* painter, const QStyleOptionViewIt
   const QStringList lines = LabelLines(label, item.font, width);
   const QFontMetrics metrics(item.font);
   const bool selected = option.state & QStyle::State_Selected;
-  const QPalette::ColorGroup group = option.state & QStyle::State_Enabled
-                                         ? (option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive)
-                                         : QPalette::Disabled;
+  const QPalette::ColorGroup group =
+      option.state & QStyle::State_Enabled
+          ? (option.state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive)
+          : QPalette::Disabled;
   painter->save();
   painter->setFont(item.font);
   int top = icon.bottom() + 1 + margin;
@@ -80,7 +90,8 @@ void ListItemDelegate::PaintGridItem(QPainter* painter, const QStyleOptionViewIt
   const int marks = index.data(PictureListModel::kMarksRole).toInt() & 3;
   if (marks == 0) return;
   const QPixmap& mark = MarkImage(marks);
-  painter->drawPixmap(icon.left() + 1, icon.bottom() - mark.height() + 1, mark);
+  const int markHeight = static_cast<int>(mark.deviceIndependentSize().height());
+  painter->drawPixmap(icon.left() + 1, icon.bottom() - markHeight + 1, mark);
 }
 
 QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -130,6 +130,18 @@ bool PictureListModel::InsertAtTop(const Item& item) {
   return shown;
 }
 
+void PictureListModel::InsertManyAtTop(const std::vector<Item>& items) {
+  if (items.empty()) return;
+  if (filtered()) {
+    // Only those the words let through become rows.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) InsertAtTop(*it);
+    return;
+  }
+  beginInsertRows(QModelIndex(), 0, static_cast<int>(items.size()) - 1);
+  items_.insert(items_.begin(), items.begin(), items.end());
+  endInsertRows();
+}
+
 void PictureListModel::Remove(int row) {
   if (row < 0 || row >= count()) return;
   beginRemoveRows(QModelIndex(), row, row);

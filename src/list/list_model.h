@@ -48,6 +48,8 @@ class PictureListModel : public QAbstractTableModel {
   bool filtered() const { return !words_.empty(); }
   // A new item before all others: true when it passes the filter and is row 0 now.
   bool InsertAtTop(const Item& item);
+  // Many items at once, in one insertion: one at a time costs a pass over every view for each.
+  void InsertManyAtTop(const std::vector<Item>& items);
   void Remove(int row);
   // Some item, shown or hidden by the filter, is this entry's.
   bool HoldsEntry(int entry) const;

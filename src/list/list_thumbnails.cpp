@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "base/file_helpers.h"
 #include "list/picture_image.h"
@@ -35,11 +36,14 @@ ListThumbnails::~ListThumbnails() {
   queue_.Stop();
 }
 
-void ListThumbnails::StartBuild(const ThumbnailOptions& options) {
+void ListThumbnails::StartBuild(const ThumbnailOptions& options, double ratio) {
   EndBuild();
   active_ = true;
+  ratio_ = ratio > 0 ? ratio : 1.0;
   options_ = options;
-  const QPixmap placeholder = MakePlaceholder(options);
+  options_.boxWidth = static_cast<int>(std::lround(options.boxWidth * ratio_));
+  options_.boxHeight = static_cast<int>(std::lround(options.boxHeight * ratio_));
+  const QPixmap placeholder = MakePlaceholder(options_);
   slots_ = {placeholder, placeholder};
 }
 
@@ -63,7 +67,7 @@ QPixmap ListThumbnails::MakePlaceholder(const ThumbnailOptions& options) const {
   const ThumbnailCache cache;
   if (const auto thumbnail = cache.GetThumbnailBitmap(path, options)) {
     const QImage image = ImageOfPicture(*thumbnail);
-    if (!image.isNull()) return QPixmap::fromImage(image);
+    if (!image.isNull()) return AtRatio(QPixmap::fromImage(image));
   }
   // Where the program directory cannot be written, the artwork itself stands in (no larger
   // than the largest box the options allow: a damaged setting must not cost a huge image).
@@ -75,7 +79,12 @@ QPixmap ListThumbnails::MakePlaceholder(const ThumbnailOptions& options) const {
   const QImage scaled = artwork.scaled(box.size(), Qt::KeepAspectRatio, Qt::FastTransformation);
   painter.drawImage((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled);
   painter.end();
-  return QPixmap::fromImage(box);
+  return AtRatio(QPixmap::fromImage(box));
+}
+
+QPixmap ListThumbnails::AtRatio(QPixmap pixmap) const {
+  pixmap.setDevicePixelRatio(ratio_);
+  return pixmap;
 }
 
 void ListThumbnails::Request(const std::vector<std::pair<int, std::string>>& visible) {
@@ -115,7 +124,7 @@ void ListThumbnails::TakeResult(ThumbnailResult& result, QImage& image) {
   switch (result.status) {
     case ThumbnailResult::Status::Built:
       if (!image.isNull()) {
-        slots_.push_back(QPixmap::fromImage(image));
+        slots_.push_back(AtRatio(QPixmap::fromImage(image)));
         slotOf_[entry] = static_cast<int>(slots_.size()) - 1;
         ++built_;
         break;

@@ -37,7 +37,9 @@ class ListThumbnails : public QObject {
 
   // A new list build in the grid: what the old one had and asked for is dropped, and the
   // placeholder is made (written as generic.bmp first when it is missing).
-  void StartBuild(const ThumbnailOptions& options);
+  // ratio: the screen's device pixels per pixel of the window. The thumbnails are made for the
+  // box in device pixels and drawn at the ratio, so that a screen of ratio 2 shows them sharp.
+  void StartBuild(const ThumbnailOptions& options, double ratio = 1.0);
   // No thumbnails: the details view.
   void EndBuild();
   bool active() const { return active_; }
@@ -71,9 +73,12 @@ class ListThumbnails : public QObject {
   void Work(ThumbnailJob&& job, ThumbnailQueue& queue);
   void TakeResult(ThumbnailResult& result, QImage& image);
   QPixmap MakePlaceholder(const ThumbnailOptions& options) const;
+  // Drawn at the screen's ratio: a pixmap of the box in device pixels covers the box.
+  QPixmap AtRatio(QPixmap pixmap) const;
 
   std::string programDirectory_;
-  ThumbnailOptions options_;
+  ThumbnailOptions options_;  // the box in device pixels
+  double ratio_ = 1.0;
   MimeIcons icons_;
   bool active_ = false;
   uint64_t generation_ = 0;

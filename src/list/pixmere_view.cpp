@@ -43,7 +43,9 @@ constexpr std::chrono::milliseconds kFillingStatusInterval(100);
 // The mark column of the details view: the row's mark, or room for one.
 const QPixmap& DetailsMark(int marks) {
   static const QPixmap blank = [] {
-    QPixmap empty(ListItemDelegate::MarkImage(1).size());
+    const QPixmap& mark = ListItemDelegate::MarkImage(1);
+    QPixmap empty(mark.size());
+    empty.setDevicePixelRatio(mark.devicePixelRatio());
     empty.fill(Qt::transparent);
     return empty;
   }();
@@ -134,7 +136,7 @@ void CPixmereView::ConfigureDetails() {
   details_->setUniformRowHeights(true);
   details_->setAllColumnsShowFocus(true);
   details_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  details_->setIconSize(ListItemDelegate::MarkImage(1).size());
+  details_->setIconSize(ListItemDelegate::MarkImage(1).deviceIndependentSize().toSize());
   details_->setTextElideMode(Qt::ElideRight);
   QHeaderView* header = details_->header();
   header->setStretchLastSection(false);
@@ -290,6 +292,51 @@ int CPixmereView::AddEntry(int entryIndex, bool force) {
   const int position = InsertEntryItem(entryIndex, force);
   if (position >= 0 && thumbnailMode_) grid_->ViewMoved();
   return position;
+}
+
+int CPixmereView::AddEntries(const std::vector<int>& entryIndices, bool force) {
+  std::vector<PictureListModel::Item> items;
+  items.reserve(entryIndices.size());
+  const ListFilter filter = CurrentFilter();
+  for (const int index : entryIndices) {
+    if (index < 0 || index >= catalogue().count()) continue;
+    const ImageEntry& e = catalogue().entry(index);
+    if (!PassesListFilter(e, filter, force)) continue;
+    items.push_back({index, e.isProtected ? kProtectMark : 0});
+    ++fileCount_;
+    totalBytes_ += e.size;
+  }
+  if (items.empty()) return 0;
+  model_->InsertManyAtTop(items);
+  SortBy(settings_.Get(settings::kSortColumn));
+  std::vector<int> listed;
+  listed.reserve(items.size());
+  for (const auto& item : items) listed.push_back(item.entry);
+  const std::vector<int> positions = PositionsOfEntries(listed);
+  // One range for each run of neighbours: a range per item costs the selection model dearly.
+  QItemSelection brought;
+  for (size_t i = 0; i < positions.size();) {
+    size_t end = i + 1;
+    while (end < positions.size() && positions[end] == positions[end - 1] + 1) ++end;
+    brought.select(model_->index(positions[i], 0), model_->index(positions[end - 1], 0));
+    i = end;
+  }
+  selection_->select(brought, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (!positions.empty())
+    selection_->setCurrentIndex(model_->index(positions.front(), 0), QItemSelectionModel::NoUpdate);
+  if (thumbnailMode_) grid_->ViewMoved();
+  UpdateStatusText();
+  return static_cast<int>(items.size());
+}
+
+std::vector<int> CPixmereView::PositionsOfEntries(const std::vector<int>& entryIndices) const {
+  std::vector<bool> wanted(static_cast<size_t>(catalogue().count()), false);
+  for (const int index : entryIndices)
+    if (index >= 0 && index < catalogue().count()) wanted[static_cast<size_t>(index)] = true;
+  std::vector<int> positions;
+  for (int position = 0; position < model_->count(); ++position)
+    if (wanted[static_cast<size_t>(model_->EntryAt(position))]) positions.push_back(position);
+  return positions;
 }
 
 void CPixmereView::EntriesChanged(const std::vector<int>& entryIndices) {

@@ -55,6 +55,11 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   // Lists one more entry and sorts again: its position then, or -1 when the filters keep it out
   // (force passes the directory and session filters: a picture asked for, a dropped file).
   int AddEntry(int entryIndex, bool force);
+  // Lists these entries (those the filters let through, as AddEntry) in one step and sorts once;
+  // they become the selection. How many were listed.
+  int AddEntries(const std::vector<int>& entryIndices, bool force);
+  // The positions of these entries' items, in list order; entries not listed are left out.
+  std::vector<int> PositionsOfEntries(const std::vector<int>& entryIndices) const;
   // The entries' texts or dates changed in the catalogue: their items show them, in sort order.
   void EntriesChanged(const std::vector<int>& entryIndices);
   // Takes the item out of the list; the catalogue is not touched.
@@ -137,6 +142,13 @@ class CPixmereView : public QWidget, public ListViewHost, public ListSelection {
   void ShowContextMenu(const QPoint& globalPosition) override;
   void StartDragOut() override;
   bool CanTakeDrop(const QMimeData* data) const override;
+  // A file operation runs on a worker while the event loop goes on: the socket's commands wait.
+  void SetFileWorkRunning(bool running) { emit fileWorkRunning(running); }
+
+ signals:
+  void fileWorkRunning(bool running);
+
+ public:
   bool TakeDrop(const QMimeData* data) override;
   void ViewMoved() override;
 

@@ -43,7 +43,7 @@ ThumbnailGrid::ThumbnailGrid(ThumbnailView* view, PictureListModel* model, const
 
 void ThumbnailGrid::StartBuild(const ThumbnailOptions& options) {
   doneReported_ = false;
-  thumbnails_.StartBuild(options);
+  thumbnails_.StartBuild(options, view_->devicePixelRatioF());
   // A box no thumbnail is made for (a damaged setting) still gives a grid that can be used.
   const int width = std::clamp(options.boxWidth, 8, kLargestCell);
   const int height = std::clamp(options.boxHeight, 8, kLargestCell);
@@ -52,7 +52,8 @@ void ThumbnailGrid::StartBuild(const ThumbnailOptions& options) {
   const QFontMetrics metrics = view_->fontMetrics();
   const QSize cell(std::max(width + 24, metrics.averageCharWidth() * 16), height + 2 * metrics.height() + 16);
   view_->setGridSize(cell);
-  if (auto* delegate = qobject_cast<ListItemDelegate*>(view_->itemDelegate())) delegate->setCellWidth(cell.width() - 2);
+  if (auto* delegate = qobject_cast<ListItemDelegate*>(view_->itemDelegate()))
+    delegate->setCellWidth(cell.width() - 2);
 }
 
 void ThumbnailGrid::EndBuild() {

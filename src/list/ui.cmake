@@ -8,6 +8,10 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/duplicates_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/duplicates_window.h
     ${CMAKE_CURRENT_LIST_DIR}/file_operations.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_operations_delete.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_operations_undo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_work.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_work.h
     ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_properties_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/label_lines.cpp
@@ -21,8 +25,6 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/list_drag_drop.h
     ${CMAKE_CURRENT_LIST_DIR}/list_item_views.h
     ${CMAKE_CURRENT_LIST_DIR}/list_model.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/list_undo.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/list_undo.h
     ${CMAKE_CURRENT_LIST_DIR}/list_model.h
     ${CMAKE_CURRENT_LIST_DIR}/list_thumbnails.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_deletion.cpp
@@ -33,5 +35,11 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/pixmere_view.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pixmere_view.h
     ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.h)
+    ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.h
+    ${CMAKE_CURRENT_LIST_DIR}/trash.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trash.h)
+  # The Trash is GLib's: the desktop's own implementation of the freedesktop.org specification.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+  target_link_libraries(pixmere_ui PUBLIC PkgConfig::GIO)
 endif()

@@ -5,52 +5,81 @@
 namespace pixmere {
 namespace {
 
-std::string Pictures(size_t count) {
-  return count == 1 ? std::string("1 Picture") : std::to_string(count) + " Pictures";
+// A long list of names is cut short: the message box must still fit on the screen.
+constexpr size_t kNamesShown = 10;
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+std::string Pictures(const UndoStep& step) {
+  if (step.items.size() == 1) return FileNameOf(step.items.front().before.path);
+  return std::to_string(step.items.size()) + " Pictures";
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < kNamesShown; ++i) text += "\n  " + names[i];
+  if (names.size() > kNamesShown) text += "\n  and " + std::to_string(names.size() - kNamesShown) + " more";
+  return text;
 }
 
 }  // namespace
 
 void UndoHistory::Push(UndoStep step) {
-  if (step.pictures.empty()) return;
+  if (step.items.empty()) return;
   steps_.push_back(std::move(step));
   while (steps_.size() > kDepth) steps_.pop_front();
 }
 
-UndoStep UndoHistory::Pop() {
+UndoStep UndoHistory::TakeLast() {
   UndoStep step = std::move(steps_.back());
   steps_.pop_back();
   return step;
 }
 
-std::string UndoText(const UndoStep& step) {
-  const std::string one =
-      step.pictures.empty() ? std::string() : FileNameOf(step.pictures.front().before.path);
-  switch (step.kind) {
+std::string UndoMenuText(const UndoStep* step) {
+  if (!step) return "&Undo";
+  switch (step->kind) {
     case UndoStep::Kind::Delete:
-      return "Undo Delete of " + Pictures(step.pictures.size());
+      return "&Undo Delete of " + Escaped(Pictures(*step));
     case UndoStep::Kind::Move:
-      return "Undo Move of " + Pictures(step.pictures.size()) + " to " + step.directory;
+      // A move by newsgroup goes to several folders: none is named.
+      if (step->target.empty()) return "&Undo Move of " + Escaped(Pictures(*step));
+      return "&Undo Move of " + Escaped(Pictures(*step)) + " to " + Escaped(step->target);
     case UndoStep::Kind::Rename:
-      return "Undo Rename of " + one;
+      return "&Undo Rename of " + Escaped(Pictures(*step));
     case UndoStep::Kind::Properties:
-      return "Undo Properties of " + one;
+      return "&Undo Properties of " + Escaped(Pictures(*step));
   }
-  return "Undo";
+  return "&Undo";
 }
 
-std::string FreeName(const std::string& path, const std::function<bool(const std::string&)>& taken) {
-  const std::string directory = DirectoryOf(path, true);
-  const std::string name = FileNameOf(path);
-  // The number goes before the type: "a (2).jpg", and "a (2)" for a name without one.
-  const size_t dot = name.rfind('.');
-  const bool typed = dot != std::string::npos && dot > 0;
-  const std::string stem = typed ? name.substr(0, dot) : name;
-  const std::string type = typed ? name.substr(dot) : std::string();
-  for (int n = 2;; ++n) {
-    std::string candidate = directory + stem + " (" + std::to_string(n) + ")" + type;
-    if (!taken(candidate)) return candidate;
+std::string UndoReportText(const UndoReport& report) {
+  std::string text;
+  auto paragraph = [&text](const std::string& part) {
+    if (!text.empty()) text += "\n\n";
+    text += part;
+  };
+  if (!report.lost.empty())
+    paragraph(
+        "These pictures could not be brought back from the Trash, which is not there now (a drive "
+        "not mounted?):" +
+        NameList(report.lost));
+  if (!report.changed.empty())
+    paragraph("These pictures were changed or removed since, and were left as they are:" +
+              NameList(report.changed));
+  if (!report.renamed.empty()) {
+    std::vector<std::string> lines;
+    for (const auto& [was, now] : report.renamed) lines.push_back(was + " came back as " + now);
+    paragraph("A file of the same name is there now:" + NameList(lines));
   }
+  return text;
 }
 
 }  // namespace pixmere

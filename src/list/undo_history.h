@@ -1,51 +1,74 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "catalogue/image_entry.h"
+#include "pictures/picture_restore.h"
 
 // What Undo can take back: the last deletes to the Trash, moves, renames and properties changes,
-// each one step for all the pictures it touched, with what is needed to put each back. Plain
-// rules; the list's undo carries them out. Kept for the running browser only.
+// each one step for all the pictures it touched, most recent last, within the running browser.
+// The texts of the Edit menu's item and of Undo's report are rules here too. Owned by the
+// picture list's file operations; GUI thread only.
 
 namespace pixmere {
 
+struct UndoItem {
+  // The catalogue record as it was before the operation, its path where the picture was.
+  ImageEntry before;
+  // Where the file is now: in the Trash's files folder, or where it was moved or renamed to.
+  std::string now;
+  // A picture in the Trash: its .trashinfo record, removed when the picture comes back.
+  std::string trashInfo;
+  // The file at now as the operation left it; a picture changed since is left as it is.
+  FileState left;
+  // Properties: the record's texts as the dialog left them (only undone while still so).
+  std::string subjectAfter;
+  std::string newsgroupAfter;
+};
+
 struct UndoStep {
   enum class Kind { Delete, Move, Rename, Properties };
-  struct Picture {
-    ImageEntry before;  // the record as it was, its path where the picture was
-    std::string now;    // where the file is now: in the Trash, or where it was moved
-  };
   Kind kind = Kind::Delete;
-  std::string directory;  // a move's target
-  std::vector<Picture> pictures;
+  // The folder a move went to, for the menu text (empty for a move by newsgroup, to several).
+  std::string target;
+  std::vector<UndoItem> items;
 };
 
 class UndoHistory {
  public:
   static constexpr size_t kDepth = 20;
 
-  // A step of no pictures is none; beyond the depth the oldest goes.
+  // A step with no items is not kept. Beyond kDepth the oldest goes.
   void Push(UndoStep step);
-  // Nothing can be taken back any more (after a delete for good).
+  // A permanent delete: nothing before it can be taken back in order.
   void Clear() { steps_.clear(); }
   bool empty() const { return steps_.empty(); }
-  const UndoStep& last() const { return steps_.back(); }
-  UndoStep Pop();
+  size_t size() const { return steps_.size(); }
+  // The step Undo takes back next; null when there is none.
+  const UndoStep* Last() const { return steps_.empty() ? nullptr : &steps_.back(); }
+  UndoStep TakeLast();
 
  private:
   std::deque<UndoStep> steps_;
 };
 
-// The Undo command's text: "Undo Delete of 12 Pictures", "Undo Move of 3 Pictures to /data/keep",
-// "Undo Rename of a.jpg", "Undo Properties of a.jpg".
-std::string UndoText(const UndoStep& step);
+// The Edit menu's item: "&Undo" with nothing to undo, else "&Undo Delete of 12 Pictures",
+// "&Undo Move of 3 Pictures to /data/keep", "&Undo Rename of a.jpg" (one picture is named).
+// '&' in a name is doubled, so that it is no mnemonic.
+std::string UndoMenuText(const UndoStep* step);
 
-// A name for a picture coming back where a file has its name: "name (2).jpg", "name (3).jpg" and
-// so on, the first one not taken.
-std::string FreeName(const std::string& path, const std::function<bool(const std::string&)>& taken);
+// What an Undo could not do, one list of names per reason.
+struct UndoReport {
+  std::vector<std::string> changed;  // changed or gone since the step: left as they are
+  std::vector<std::string> lost;     // could not be brought back (their Trash is not there)
+  std::vector<std::pair<std::string, std::string>> renamed;  // name taken: old name, new name
+  bool empty() const { return changed.empty() && lost.empty() && renamed.empty(); }
+};
+
+// The message shown after an Undo with something to say; "" when there is nothing.
+std::string UndoReportText(const UndoReport& report);
 
 }  // namespace pixmere

@@ -1,8 +1,8 @@
 // The AVIF decoder, through libavif (and the AV1 decoder it is built with): the primary picture
 // of the file, converted to 8-bit BGR or BGRA with straight alpha, then shown as the container
 // says: cropped by its clean aperture here, then rotated and mirrored, in that order, by the
-// loader (the turn and the mirror reported as an orientation, which "Apply Orientation" governs). Any thread; each
-// call has its own decoder, limited to one thread of its own.
+// loader (the turn and the mirror reported as an orientation, which "Apply Orientation" governs). Any thread;
+// each call has its own decoder, limited to one thread of its own.
 //
 // The container is read where libavif asks (its boxes may come in any order): forward by
 // skipping, backward by reading again from the start, so only what it asks for is ever held.

@@ -201,6 +201,9 @@ bool DecodeJpeg(ByteSource& source, Picture& picture, const DecodeRequest& reque
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(
       ReductionFor(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), storedBox, 8));
+  // A reduced picture is drawn smaller still: the colour's plain upsampling, merged with the
+  // colour conversion, is as good there and takes a good part less time than the smooth one.
+  if (cinfo.scale_denom > 1) cinfo.do_fancy_upsampling = FALSE;
   jpeg_calc_output_dimensions(&cinfo);
   const unsigned long long pixels = static_cast<unsigned long long>(cinfo.output_width) * cinfo.output_height;
   // The picture and libjpeg's own memory together stay within what the file justifies; a

@@ -52,6 +52,10 @@ bool IsThumbnailName(std::string_view name);
 // nothing has changed and 1 is returned.
 int MoveFileWithThumbnail(const std::string& source, const std::string& target);
 
+// The move above without the thumbnail's part: for a file whose old place is no picture's folder
+// (the Trash), where a name ending in ".thu" is somebody else's file.
+int MoveFileNoReplace(const std::string& source, const std::string& target);
+
 // The cross-file-system half of the move: copies source into a file of no name (or a temporary
 // name) in the target's directory, keeping the mode and times, flushes it to disk, gives it the
 // target's name only while nothing has it, then deletes source. The target appears whole or not

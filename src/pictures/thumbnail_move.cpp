@@ -118,16 +118,20 @@ int CopyThenDelete(const std::string& source, const std::string& target) {
   return 0;
 }
 
-int MoveFileWithThumbnail(const std::string& source, const std::string& target) {
+int MoveFileNoReplace(const std::string& source, const std::string& target) {
   switch (RenameNoReplace(source, target)) {
     case RenameOutcome::Moved:
-      break;
+      return 0;
     case RenameOutcome::OtherFileSystem:
-      if (CopyThenDelete(source, target) != 0) return 1;
-      break;
+      return CopyThenDelete(source, target);
     case RenameOutcome::Failed:
-      return 1;
+      break;
   }
+  return 1;
+}
+
+int MoveFileWithThumbnail(const std::string& source, const std::string& target) {
+  if (MoveFileNoReplace(source, target) != 0) return 1;
   DeleteThumbnail(source);
   return 0;
 }

@@ -46,5 +46,6 @@ inline constexpr int kStrLoadingImageList = 8003;
 inline constexpr int kStrReadingDatabase = 8004;    // "Reading database..."
 inline constexpr int kStrScanningDirectory = 8005;  // "Scanning directory..."
 inline constexpr int kStrPrefetching = 8006;        // "pre-fetching"
+inline constexpr int kStrLoading = 8007;            // "loading"
 
 }  // namespace pixmere

@@ -36,7 +36,8 @@ inline constexpr IntSetting kThumbHeight{kGeneral, "Thumb Height", 64};
 inline constexpr IntSetting kSaveThumbnails{kGeneral, "Save Thumbnails", 1};
 inline constexpr IntSetting kAskBeforeDelete{kGeneral, "Ask Before Delete", 1};
 inline constexpr IntSetting kAskBeforeMove{kGeneral, "Ask Before Move", 1};
-// 1: Delete moves pictures to the user's Trash; 0: it deletes them for good.
+// Delete sends pictures to the desktop's Trash, where Undo and the file manager can find them;
+// 0 deletes them for good, as Shift+Delete always does.
 inline constexpr IntSetting kUseTrash{kGeneral, "Use Trash", 1};
 inline constexpr IntSetting kHalftone{kGeneral, "Halftone", 0};
 // Pictures whose file records a camera orientation (EXIF) are turned upright to be shown,
@@ -48,6 +49,8 @@ inline constexpr IntSetting kContinuousLoop{kGeneral, "Continuous Loop", 0};
 inline constexpr IntSetting kFullScreen{kGeneral, "Full Screen", 1};
 inline constexpr IntSetting kDirectoryBar{kGeneral, "Directory Bar", 1};
 inline constexpr IntSetting kDirbarposInitialized{kGeneral, "Dirbarpos initialized", 0};
+// A picture larger than the view area the window can have is shown shrunk to fit it.
+inline constexpr IntSetting kFitLargePictures{kGeneral, "Fit Large Pictures", 1};
 // File Name and Subject sort runs of digits by their value ("part2" before "part10").
 inline constexpr IntSetting kNaturalSort{kGeneral, "Natural Sort", 1};
 // Program and arguments for telling the desktop of a new wallpaper, %f for the file; empty

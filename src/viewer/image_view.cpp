@@ -12,8 +12,8 @@
 #include "frame/main_frame.h"
 #include "frame/pixmere_doc.h"
 #include "list/pixmere_view.h"
+#include "pictures/decode_ahead.h"
 #include "pictures/picture.h"
-#include "pictures/prefetch_worker.h"
 #include "resources/string_table.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
@@ -61,14 +61,8 @@ CImageView::CImageView(const ImageViewSetup& setup, int startPosition, ImageView
   horizontalScrollBar()->setSingleStep(30);
   verticalScrollBar()->setSingleStep(30);
 
-  fullScreen_ = IsSlideShow(mode_) && settings_.Get(settings::kFullScreen) != 0;
   fullScreenFrame_ = std::make_unique<FullScreenFrame>(frame_);
-  if (fullScreen_) {
-    setFrameStyle(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    fullScreenFrame_->Enter();
-  }
+  if (IsSlideShow(mode_) && settings_.Get(settings::kFullScreen) != 0) SetFullScreen(true);
 
   stepStart_ = requested;
   const int count = list_.ItemCount();
@@ -97,7 +91,8 @@ CPixmereDoc& CImageView::document() const {
 
 std::optional<PixelSize> CImageView::Scaled() const {
   if (!picture_) return std::nullopt;
-  return ScaledSize(picture_->width(), picture_->height(), ZoomOfSteps(zoomSteps_));
+  // The zoom counts device pixels: at 1.0 a picture pixel is one pixel of the screen.
+  return ScaledSize(picture_->fullWidth(), picture_->fullHeight(), zoom_.zoom() / devicePixelRatioF());
 }
 
 bool CImageView::slideShowRunning() const {
@@ -107,6 +102,40 @@ bool CImageView::slideShowRunning() const {
 // ---- Showing ----
 
 void CImageView::ShowEntry(int entryIndex, int oldPosition) {
+  // 2. The list follows, so that it shows the last picture seen when image mode ends.
+  if (!holdSelection_) FollowTo(oldPosition);
+  // 3.
+  currentEntry_ = entryIndex;
+  currentPath_ = catalogue().entry(entryIndex).path;
+  wantingWhole_ = false;
+  // 6. The picture decoded ahead for this very path.
+  const DecodeRequest request = ShowRequest();
+  if (DecodeAhead* ahead = services_.prefetch) {
+    if (std::optional<DecodeAhead::Result> decoded = ahead->Take(currentPath_, request)) {
+      Install(std::move(decoded->picture), std::move(decoded->error), true);
+      return;
+    }
+    // 7. Not decoded yet: the picture before stays shown, and the window goes on taking keys,
+    // until the decode of this one (wanted first from now on) ends.
+    // The workers first: the title and the status line are painted while they decode.
+    loading_ = true;
+    PrefetchNext();
+    UpdateTitle();
+    UpdateStatusLine();
+    return;
+  }
+  // 7. Without workers, decoded here.
+  std::string error;
+  std::unique_ptr<Picture> picture;
+  {
+    const WaitCursor wait;
+    picture = LoadPicture(currentPath_, &error, request);
+  }
+  Install(std::move(picture), std::move(error), false);
+}
+
+void CImageView::Install(std::unique_ptr<Picture> picture, std::string errorText, bool prefetched) {
+  loading_ = false;
   // 1. Back to the top left, without a paint in between: the old picture is not scrolled, nor
   // the view marked for a paint that the status text's immediate paint would carry out with the
   // old picture (the new one is painted whole anyway).
@@ -114,47 +143,82 @@ void CImageView::ShowEntry(int entryIndex, int oldPosition) {
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
   resettingScroll_ = false;
-  // 2. The list follows, so that it shows the last picture seen when image mode ends.
-  if (!holdSelection_) FollowTo(oldPosition);
-  // 3.
-  zoomSteps_ = 0;
+  zoom_ = ZoomState{};
   frameFitted_ = false;
-  currentEntry_ = entryIndex;
-  currentPath_ = catalogue().entry(entryIndex).path;
-  // 4.
-  UpdateTitle();
-  UpdateStatusLine();
-  // 5. The previous picture goes before the next is decoded: memory holds one shown picture. Its
-  // animation stops here, before anything else is done for the next.
-  errorText_.clear();
+  // 5. The previous picture goes before the next one is shown. Its animation stops here, before
+  // anything else is done for the next.
   painter_.SetPicture(nullptr);
   player_.reset();
-  picture_.reset();
-  // 6. The worker's picture, when it decoded this very path; any other is dropped here.
-  prefetched_ = false;
-  if (PrefetchWorker* worker = services_.prefetch) {
-    std::string path;
-    std::unique_ptr<Picture> waiting;
-    if (worker->TakeResult(path, waiting) && path == currentPath_) {
-      picture_ = std::move(waiting);
-      prefetched_ = true;
-    }
-  }
-  // 7.
-  if (!picture_) {
-    const WaitCursor wait;
-    picture_ = LoadPicture(currentPath_, &errorText_, ShowRequest());
-  }
+  picture_ = std::move(picture);
+  errorText_ = picture_ ? std::string() : std::move(errorText);
+  prefetched_ = prefetched;
   // 8.
   if (picture_) {
     picture_->setHalftone(settings_.Get(settings::kHalftone) != 0);
     painter_.SetPicture(picture_.get());
+    // A picture larger than the window can be is shown whole, shrunk to fit.
+    zoom_ = StartZoom();
     StartAnimation();
   }
   seenPending_ = picture_ != nullptr;
-  // 9.
-  PrefetchNext();
+  // 4. and 9. The status line and the decoding ahead once the picture is painted (Repaint): the
+  // status line's own paint, and the workers woken, come second.
+  UpdateTitle();
+  if (isVisible()) {
+    statusPending_ = true;
+  } else {
+    UpdateStatusLine();
+    PrefetchNext();
+  }
   if (TimingEnabled()) shownPending_ = ShownStep{currentPosition_, prefetched_, stepStart_, currentPath_};
+}
+
+void CImageView::TakeDecoded() {
+  DecodeAhead* ahead = services_.prefetch;
+  if (!ahead) return;
+  if (loading_) {
+    if (std::optional<DecodeAhead::Result> decoded = ahead->Take(currentPath_, ShowRequest())) {
+      Install(std::move(decoded->picture), std::move(decoded->error), false);
+      Repaint();
+      return;
+    }
+    // The box may have changed meanwhile (full screen, a window maximized): asked again for it.
+    PrefetchNext();
+    return;
+  }
+  if (!wantingWhole_) return;
+  std::optional<DecodeAhead::Result> whole = ahead->Take(currentPath_, WholeRequest());
+  if (!whole) return;
+  wantingWhole_ = false;
+  if (!whole->picture || !picture_) return;
+  // The same picture at its full resolution: zoom, scrolling and halftone stay.
+  whole->picture->setHalftone(picture_->halftone());
+  painter_.SetPicture(nullptr);
+  picture_ = std::move(whole->picture);
+  painter_.SetPicture(picture_.get());
+  viewport()->update();
+}
+
+void CImageView::WantWholePicture() {
+  if (!picture_ || loading_ || wantingWhole_) return;
+  if (picture_->width() >= picture_->fullWidth() && picture_->height() >= picture_->fullHeight()) return;
+  const std::optional<PixelSize> scaled = Scaled();
+  if (!scaled || (scaled->width <= picture_->width() && scaled->height <= picture_->height())) return;
+  if (!services_.prefetch) {
+    std::unique_ptr<Picture> whole;
+    {
+      const WaitCursor wait;
+      whole = LoadPicture(currentPath_, nullptr, WholeRequest());
+    }
+    if (!whole) return;
+    whole->setHalftone(picture_->halftone());
+    painter_.SetPicture(nullptr);
+    picture_ = std::move(whole);
+    painter_.SetPicture(picture_.get());
+    return;
+  }
+  wantingWhole_ = true;
+  PrefetchNext();
 }
 
 void CImageView::FollowTo(int oldPosition) {
@@ -177,20 +241,33 @@ void CImageView::UpdateTitle() {
 
 void CImageView::UpdateStatusLine() {
   if (currentEntry_ < 0) return;
-  const bool busy = services_.prefetch && services_.prefetch->IsBusy();
-  const std::string line =
-      ImageStatusLine(OrdinalInScope(mode_, list_, currentPosition_), TotalInScope(mode_, list_), busy,
-                      currentPath_, catalogue().entry(currentEntry_).subject);
-  frame_.SetStatusText(QString::fromUtf8(line));
+  ShowState state = ShowState::kShown;
+  if (loading_)
+    state = ShowState::kLoading;
+  else if (services_.prefetch && services_.prefetch->IsBusy())
+    state = ShowState::kPrefetching;
+  const std::string line = ImageStatusLine(
+      OrdinalInScope(mode_, list_, currentPosition_), TotalInScope(mode_, list_), state, currentPath_,
+      catalogue().entry(currentEntry_).subject, picture_ && !loading_ ? ZoomPercent() : 100);
+  // The workers' every start and end asks again: a line that stays is not painted again.
+  const QString text = QString::fromUtf8(line);
+  if (text == frame_.statusText()) return;
+  frame_.SetStatusText(text);
 }
 
 void CImageView::PrefetchNext() {
-  PrefetchWorker* worker = services_.prefetch;
-  if (!worker || worker->IsBusy()) return;
-  const PrefetchChoice choice = ChoosePrefetch(mode_, list_, currentPosition_, forward_);
-  forward_ = choice.forward;
-  if (choice.target < 0 || choice.target >= list_.ItemCount()) return;
-  worker->Request(catalogue().entry(list_.EntryIndexAt(choice.target)).path, ShowRequest());
+  DecodeAhead* ahead = services_.prefetch;
+  if (!ahead) return;
+  const DecodeRequest request = ShowRequest();
+  std::vector<DecodeAhead::Job> jobs;
+  // What is needed now first: the picture named (or its whole for a zoom), then the walk ahead.
+  if (loading_) jobs.push_back({currentPath_, request});
+  if (wantingWhole_) jobs.push_back({currentPath_, WholeRequest()});
+  forward_ = ChoosePrefetch(mode_, list_, currentPosition_, forward_).forward;
+  for (const int position : PositionsAhead(mode_, list_, currentPosition_, forward_, kPicturesAhead, 1))
+    if (position >= 0 && position < list_.ItemCount())
+      jobs.push_back({catalogue().entry(list_.EntryIndexAt(position)).path, request});
+  ahead->Want(std::move(jobs));
 }
 
 void CImageView::StartAnimation() {
@@ -204,9 +281,21 @@ void CImageView::StartAnimation() {
   if (player_) painter_.SetPicture(&player_->canvas());
 }
 
-DecodeRequest CImageView::ShowRequest() const {
+DecodeRequest CImageView::WholeRequest() const {
   DecodeRequest request;
   request.applyOrientation = settings_.Get(settings::kApplyOrientation) != 0;
+  return request;
+}
+
+DecodeRequest CImageView::ShowRequest() {
+  DecodeRequest request = WholeRequest();
+  // Shown fitted, a large picture needs no more pixels than the box has (JPEG decodes at 1/2,
+  // 1/4 or 1/8 directly); zoomed in later, the whole picture is decoded then.
+  if (settings_.Get(settings::kFitLargePictures) != 0) {
+    const PixelSize box = LargestViewArea();
+    request.boxWidth = std::max(1, box.width);
+    request.boxHeight = std::max(1, box.height);
+  }
   return request;
 }
 
@@ -228,6 +317,8 @@ void CImageView::ShowAt(int position) {
 void CImageView::RefreshStatusText() {
   if (ended_) return;
   Resync();
+  // Called as the workers start and end a decode: the one waited for may be ready.
+  if (loading_ || wantingWhole_) TakeDecoded();
   UpdateStatusLine();
 }
 
@@ -257,6 +348,37 @@ int CImageView::SyncCurrentPosition() {
   currentPosition_ = position;
   currentEntry_ = entry;
   return entry;
+}
+
+void CImageView::SetFullScreen(bool on) {
+  if (on == fullScreen_) return;
+  fullScreen_ = on;
+  if (on) {
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fullScreenFrame_->Enter();
+  } else {
+    fullScreenFrame_->Leave();
+    setFrameStyle(QFrame::Panel | QFrame::Plain);
+    setLineWidth(1);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
+  if (ended_ || currentEntry_ < 0) return;
+  // A fitted picture is fitted to its new room: the screen, or the window's work area once the
+  // window has its bars and its state back (from the event loop).
+  const auto refit = [this] {
+    if (ended_) return;
+    if (zoom_.fitted && picture_)
+      zoom_.base = FitZoom(picture_->fullWidth(), picture_->fullHeight(), LargestViewArea());
+    frameFitted_ = false;
+    Repaint();
+    UpdateScrollSizes();
+    UpdateStatusLine();
+  };
+  refit();
+  if (!on) QMetaObject::invokeMethod(this, refit, Qt::QueuedConnection);
 }
 
 // ---- Ending ----

@@ -24,14 +24,15 @@ class CPixmereView;
 class Catalogue;
 class FullScreenFrame;
 class PictureWindows;
-class PrefetchWorker;
+class DecodeAhead;
 class SettingsStore;
 class SlideShowTimer;
 
 // What an image view needs of the program, handed in by whoever installs image mode.
 struct ImageViewServices {
-  // Decodes the next picture ahead; null: every picture is decoded when it is shown.
-  PrefetchWorker* prefetch = nullptr;
+  // Decodes the pictures shown and ahead; null: every picture is decoded when it is shown, on
+  // the GUI thread.
+  DecodeAhead* prefetch = nullptr;
   // The work area the main window is fitted in; unset: that of the screen the window is on.
   std::function<WorkArea(const QWidget& window)> workArea;
   // The slide show's clock; unset: a QTimer.
@@ -86,9 +87,14 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   const std::string& currentPath() const { return currentPath_; }
   const std::string& errorText() const { return errorText_; }
   const Picture* picture() const { return picture_.get(); }
+  // The picture named by the title and the status line is still being decoded; the one before
+  // stays shown meanwhile.
+  bool loading() const { return loading_; }
   // The animation of the picture shown, while it has one (its first frame is picture()).
   const AnimationPlayer* animation() const { return player_.get(); }
-  double zoom() const { return ZoomOfSteps(zoomSteps_); }
+  double zoom() const { return zoom_.zoom(); }
+  // The zoom is the fitted one, following the view area.
+  bool zoomFitted() const { return zoom_.fitted; }
   // The picture's size at the zoom; nothing without a picture.
   std::optional<PixelSize> Scaled() const;
   bool fullScreen() const { return fullScreen_; }
@@ -103,6 +109,7 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   // Every way in (a command, a key, the mouse, a tick) runs inside one: image mode does not end
@@ -122,7 +129,15 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   CPixmereDoc& document() const;
 
   // ---- Showing (image_view.cpp) ----
+  // Pictures decoded ahead in the walking direction, as the memory bound allows; one behind.
+  static constexpr int kPicturesAhead = 6;
   void ShowEntry(int entryIndex, int oldPosition);
+  // The decoded picture of currentPath becomes the one shown (steps 1, 3, 5 and 8 of showing).
+  void Install(std::unique_ptr<Picture> picture, std::string errorText, bool prefetched);
+  // The decode waited for has ended: show it (or the whole picture asked for by a zoom).
+  void TakeDecoded();
+  // Zoomed in past what a picture decoded reduced holds: the whole picture is asked for.
+  void WantWholePicture();
   void FollowTo(int oldPosition);
   void UpdateTitle();
   void UpdateStatusLine();
@@ -130,7 +145,10 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   // Plays the picture shown when it is the first frame of an animation.
   void StartAnimation();
   // How the view decodes, itself or through the worker: whole, and upright when so set.
-  DecodeRequest ShowRequest() const;
+  // How a picture is decoded to be shown: reduced for the box it will be fitted into (when large
+  // pictures are fitted), or whole.
+  DecodeRequest ShowRequest();
+  DecodeRequest WholeRequest() const;
   // Makes position current and shows it; nothing for a position the list does not have.
   void GoTo(int position);
   // Where the shown picture is in the list now: the list may have changed under the view (an
@@ -151,6 +169,10 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void ShowPopupMenu(const QPoint& globalPosition);
   void SetWallpaper();
   void SpawnWindow();
+  // The whole screen for the view, or the window back (F11; a slide show starts in it).
+  void SetFullScreen(bool on);
+  // The wheel turned without Ctrl over a picture with nothing to scroll that way: a step a notch.
+  void WheelSteps(int angle);
 
   // ---- Removal (image_view_removal.cpp) ----
   // To the Trash when "Use Trash" is on; permanently, for good after its own question.
@@ -158,6 +180,22 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void MoveShown(bool browse);
   // The picture at old has left the list: show the one at next, or end image mode.
   void ShowAfterRemoval(int old, int next);
+
+  // ---- Zoom (image_view_zoom.cpp) ----
+  // The room the view can have for the picture: the work area less the window's overhead, or in
+  // full screen or a maximized window the view's own inside.
+  // In device pixels.
+  PixelSize LargestViewArea();
+  PixelSize LargestLogicalArea();
+  // The zoom a new picture starts at: fitted to the largest view area when it is larger and the
+  // setting says so, else 1.0.
+  ZoomState StartZoom();
+  // Takes the zoom, fits the window again and scrolls so that the picture's point under the
+  // pointer (a wheel) or at the view's centre (a key or command) stays where it was.
+  void ChangeZoom(const ZoomState& zoom, std::optional<QPoint> pointer = std::nullopt);
+  void StepZoom(int steps, std::optional<QPoint> pointer = std::nullopt);
+  // A fitted zoom follows a view area that changed (maximized, full screen).
+  void RefitZoom();
 
   // ---- Drawing (image_view_paint.cpp) ----
   // Fits the window first when the picture or the zoom changed, then repaints without erasing.
@@ -181,7 +219,9 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   PicturePainter painter_;
   ImageViewMode mode_;
   bool frameFitted_ = false;
-  int zoomSteps_ = 0;  // zoom = 1.1 to this power
+  ZoomState zoom_;
+  int wheelZoomAngle_ = 0;  // the wheel's turn with Ctrl held, not yet a whole step
+  int wheelStepAngle_ = 0;  // the wheel's turn toward a step, not yet a whole notch
   bool fullScreen_ = false;
   std::unique_ptr<FullScreenFrame> fullScreenFrame_;
   std::unique_ptr<SlideShowTimer> timer_;
@@ -201,6 +241,9 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   KeyRepeatGate repeatGate_;
   std::chrono::steady_clock::time_point stepStart_;
   bool prefetched_ = false;
+  bool loading_ = false;        // currentPath_'s picture is under way
+  bool wantingWhole_ = false;   // the whole of the shown picture is under way, for a zoom
+  bool statusPending_ = false;  // a picture was installed: status and decoding ahead follow its paint
   // The step whose picture the next paint shows, as it was when the step had shown it: a paint
   // that comes while the following step is under way (the status bar paints at once) is still
   // the paint of this one.
@@ -210,6 +253,7 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
     std::chrono::steady_clock::time_point start;
     std::string path;
   };
+  int ZoomPercent() const;
   std::optional<ShownStep> shownPending_;
   // The picture shown is new until its first paint.
   bool seenPending_ = false;

@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <chrono>
 
 #include "base/error_message.h"
 #include "base/wait_cursor.h"
@@ -30,16 +29,6 @@ namespace pixmere {
 
 using namespace cmd;
 
-namespace {
-
-// The program's steady clock in milliseconds, for the gate of held keys.
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
-
 bool CImageView::Handles(int id) const {
   switch (id) {
     case kPrevious:
@@ -48,6 +37,8 @@ bool CImageView::Handles(int id) const {
     case kLast:
     case kEnlarge:
     case kReduce:
+    case kActualSize:
+    case kFitInWindow:
     case kHalftone:
     case kDelete:
     case kDeletePermanently:
@@ -56,8 +47,12 @@ bool CImageView::Handles(int id) const {
     case kSetWallpaper:
     case kSpawnWindow:
     case kToggleImageMode:
+    case kFullScreenView:
     case kNextNewPicture:
       return true;
+    case kEscape:
+      // Out of full screen first; out of image mode (the document's) after that.
+      return fullScreen_ && !IsSlideShow(mode_);
     default:
       return false;
   }
@@ -78,7 +73,12 @@ void CImageView::UpdateState(int id, CommandState& state) const {
       break;
     case kEnlarge:
       // Beyond a size an int holds, the picture could be neither laid out nor scrolled.
-      state.enabled = !picture_ || CanEnlarge(picture_->width(), picture_->height(), zoomSteps_);
+      state.enabled =
+          !picture_ || CanEnlarge(picture_->fullWidth(), picture_->fullHeight(), zoom_.steps, zoom_.base);
+      break;
+    case kActualSize:
+    case kFitInWindow:
+      state.enabled = picture_ != nullptr;
       break;
     case kHalftone:
       state.enabled = picture_ != nullptr;
@@ -94,6 +94,10 @@ void CImageView::UpdateState(int id, CommandState& state) const {
     case kToggleImageMode:
       state.checkable = true;
       state.checked = true;
+      break;
+    case kFullScreenView:
+      state.checkable = true;
+      state.checked = fullScreen_;
       break;
     default:
       break;
@@ -112,16 +116,18 @@ void CImageView::Execute(int id) {
       Step(id);
       break;
     case kEnlarge:
-      if (picture_ && !CanEnlarge(picture_->width(), picture_->height(), zoomSteps_)) break;
-      ++zoomSteps_;
-      frameFitted_ = false;
-      Repaint();
+      StepZoom(1);
       break;
     case kReduce:
-      // Far below a pixel every size is 0 already.
-      if (zoomSteps_ > -10000) --zoomSteps_;
-      frameFitted_ = false;
-      Repaint();
+      StepZoom(-1);
+      break;
+    case kActualSize:
+      if (picture_) ChangeZoom(ZoomState{});
+      break;
+    case kFitInWindow:
+      if (picture_)
+        ChangeZoom(
+            ZoomState{FitZoom(picture_->fullWidth(), picture_->fullHeight(), LargestViewArea()), 0, true});
       break;
     case kHalftone:
       if (!picture_) break;
@@ -149,6 +155,12 @@ void CImageView::Execute(int id) {
       break;
     case kToggleImageMode:
       document().CloseImageView();
+      break;
+    case kFullScreenView:
+      SetFullScreen(!fullScreen_);
+      break;
+    case kEscape:
+      SetFullScreen(false);
       break;
     case kNextNewPicture: {
       Resync();
@@ -207,8 +219,10 @@ void CImageView::SetWallpaper() {
 void CImageView::SpawnWindow() {
   if (!picture_ || !services_.pictureWindows) return;
   const std::string subject = currentEntry_ >= 0 ? catalogue().entry(currentEntry_).subject : std::string();
-  // An animation plays on in the window, from its first frame.
-  services_.pictureWindows->Spawn(*picture_, zoom(), subject, WorkAreaOfFrame(),
+  // A picture decoded reduced is spawned at the zoom that shows it at the size it has here; an
+  // animation plays on in the window, from its first frame.
+  const double reduced = static_cast<double>(picture_->fullWidth()) / std::max(1, picture_->width());
+  services_.pictureWindows->Spawn(*picture_, zoom() * reduced, subject, WorkAreaOfFrame(),
                                   player_ ? currentPath_ : std::string());
 }
 
@@ -242,10 +256,20 @@ void CImageView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End:
       step = kLast;
       break;
+    // Left and Right scroll a picture wider than the view, and step as other viewers' do when
+    // there is nothing to scroll across.
     case Qt::Key_Left:
+      if (fullScreen_ || horizontalScrollBar()->maximum() <= 0) {
+        step = kPrevious;
+        break;
+      }
       horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
       return;
     case Qt::Key_Right:
+      if (fullScreen_ || horizontalScrollBar()->maximum() <= 0) {
+        step = kNext;
+        break;
+      }
       horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
       return;
     case Qt::Key_Up:
@@ -258,11 +282,9 @@ void CImageView::keyPressEvent(QKeyEvent* event) {
       event->ignore();
       return;
   }
-  if (repeatGate_.PiledUp(event->timestamp(), event->isAutoRepeat())) return;
-  repeatGate_.StepStarted(event->timestamp(), NowMs());
+  if (repeatGate_.Drop(event->timestamp(), event->isAutoRepeat(), loading_)) return;
   BeginStep();
   Step(step);
-  repeatGate_.StepEnded(NowMs());
 }
 
 void CImageView::mouseReleaseEvent(QMouseEvent* event) {

@@ -18,8 +18,11 @@ MenuEntry MainMenuItem(int id) {
 const std::vector<MenuEntry>& ImageViewMenu() {
   using namespace cmd;
   static const std::vector<MenuEntry> menu = {
-      MainMenuItem(kToggleImageMode), {}, MainMenuItem(kEnlarge),      MainMenuItem(kReduce),
-      MainMenuItem(kDelete),          {}, MainMenuItem(kSetWallpaper), MainMenuItem(kSpawnWindow),
+      MainMenuItem(kToggleImageMode), {},
+      MainMenuItem(kEnlarge),         MainMenuItem(kReduce),
+      MainMenuItem(kActualSize),      MainMenuItem(kFitInWindow),
+      MainMenuItem(kDelete),          {},
+      MainMenuItem(kSetWallpaper),    MainMenuItem(kSpawnWindow),
   };
   return menu;
 }

@@ -14,6 +14,7 @@
 #include "pictures/picture.h"
 #include "settings/work_area_screen.h"
 #include "viewer/image_view.h"
+#include "viewer/outer_geometry.h"
 
 // Drawing the picture, fitting the main window around it and the scroll area.
 
@@ -22,7 +23,7 @@ namespace {
 
 // The outer size of a top-level window, frame and title bar included, made the given one.
 void ResizeOuter(QWidget& window, int width, int height) {
-  const QSize outer = window.frameGeometry().size();
+  const QSize outer = OuterGeometry(window).size();
   window.resize(window.width() + width - outer.width(), window.height() + height - outer.height());
 }
 
@@ -41,15 +42,27 @@ void CImageView::Repaint() {
     frameFitted_ = true;
     FitFrameToPicture();
   }
-  viewport()->update();
+  if (!statusPending_) {
+    viewport()->update();
+    return;
+  }
+  // A new picture: painted now, then the status line, whose own paint would come first if it
+  // were set before, and the decoding ahead, whose threads would take the processor first.
+  statusPending_ = false;
+  viewport()->repaint();
+  UpdateStatusLine();
+  PrefetchNext();
 }
 
 void CImageView::showEvent(QShowEvent* event) {
   QAbstractScrollArea::showEvent(event);
   // The first picture was shown before the view was in the pane.
   if (!frameFitted_ && !ended_) {
+    if (zoom_.fitted && picture_)
+      zoom_.base = FitZoom(picture_->fullWidth(), picture_->fullHeight(), LargestViewArea());
     frameFitted_ = true;
     FitFrameToPicture();
+    UpdateStatusLine();
   }
 }
 
@@ -78,16 +91,16 @@ void CImageView::FitFrameToPicture() {
   // 3. The width first...
   QSize pane = paneSize();
   const int width = FittedWidth(scaled ? std::optional<int>(scaled->width) : std::nullopt,
-                                frame_.frameGeometry().width(), pane.width(), area);
-  ResizeOuter(frame_, width, frame_.frameGeometry().height());
+                                OuterGeometry(frame_).width(), pane.width(), area);
+  ResizeOuter(frame_, width, OuterGeometry(frame_).height());
   // 4. ...then the height, asked again: the toolbar may have wrapped.
   pane = paneSize();
   const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
   const FittedSize size = FittedHeight(scaled ? std::optional<int>(scaled->height) : std::nullopt,
-                                       frame_.frameGeometry().height(), pane.height(), width, area, extent);
+                                       OuterGeometry(frame_).height(), pane.height(), width, area, extent);
   ResizeOuter(frame_, size.width, size.height);
   // 5. Back into the work area.
-  const QRect outer = frame_.frameGeometry();
+  const QRect outer = OuterGeometry(frame_);
   const FramePosition position = FittedPosition(outer.left(), outer.top(), size, area);
   if (position.moved) frame_.move(position.left, position.top);
   // 6.
@@ -118,6 +131,8 @@ void CImageView::UpdateScrollSizes() {
 void CImageView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollSizes();
+  // A window the window manager sizes (maximized, full screen) is the view area itself.
+  if (!ended_ && isVisible() && (fullScreen_ || frame_.isMaximized() || frame_.isFullScreen())) RefitZoom();
 }
 
 void CImageView::scrollContentsBy(int dx, int dy) {
@@ -160,9 +175,9 @@ void CImageView::paintEvent(QPaintEvent* event) {
     if (TimingEnabled()) {
       const double wait =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - step.start).count();
-      char fields[96];
-      std::snprintf(fields, sizeof fields, "position=%d prefetched=%d wait=%.1f path=", step.position,
-                    step.prefetched ? 1 : 0, wait);
+      char fields[128];
+      std::snprintf(fields, sizeof fields, "position=%d prefetched=%d wait=%.1f zoom=%d path=", step.position,
+                    step.prefetched ? 1 : 0, wait, ZoomPercent());
       TimingLine("shown", std::string(fields) + step.path);
     }
   }

@@ -34,24 +34,17 @@ void CImageView::DeleteShown(bool permanently) {
     ShowErrorMessage(kStrOutOfSync);
     return;
   }
-  const bool toTrash = !permanently && settings_.Get(settings::kUseTrash) != 0;
-  // A picture the Trash refused, and the user kept, stays shown.
-  std::vector<std::string> trashed;
-  if (DeletePictureFiles(this, catalogue(), {entry}, toTrash, &trashed).empty()) return;
-  // What went for good cannot come back, and takes what came before with it.
-  ListUndo& undo = list_.fileOperations().undo();
-  if (toTrash && !trashed.front().empty())
-    undo.RecordDelete({entry}, trashed);
-  else
-    undo.Forget();
-  if (ended_) return;
-  // Found again: a question about the Trash may have been open meanwhile.
-  const int at = PositionOfEntry(list_, entry);
-  if (at < 0) return;
-  const int next = PositionAfterRemoval(list_, at);
-  list_.RemoveItem(at);
-  ShowAfterRemoval(at, next);
-  ReportTrashed(1, toTrash);
+  const int next = PositionAfterRemoval(list_, old);
+  const int countBefore = list_.ItemCount();
+  using Mode = ListFileOperations::DeleteMode;
+  // A picture that stayed (the Trash refused it, and the user kept it) stays shown.
+  if (list_.fileOperations().DeletePictures({entry}, permanently ? Mode::ForGood : Mode::AsSet) == 0 ||
+      ended_)
+    return;
+  // The list changed otherwise while a question about the Trash was open: go on from the row the
+  // picture had.
+  const int count = list_.ItemCount();
+  ShowAfterRemoval(old, count == countBefore - 1 ? next : std::min(old, count - 1));
 }
 
 void CImageView::MoveShown(bool browse) {

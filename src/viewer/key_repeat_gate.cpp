@@ -2,21 +2,12 @@
 
 namespace pixmere {
 
-void KeyRepeatGate::StepStarted(uint64_t eventTime, double now) {
+bool KeyRepeatGate::Drop(uint64_t eventTime, bool autoRepeat, bool pending) {
+  const bool separate =
+      !known_ || eventTime == 0 || eventTime < lastTime_ || eventTime - lastTime_ < kSeparatePressMs;
   known_ = eventTime != 0;
-  stepEventTime_ = eventTime;
-  stepStart_ = now;
-  stepLength_ = 0;
-}
-
-void KeyRepeatGate::StepEnded(double now) {
-  stepLength_ = now > stepStart_ ? now - stepStart_ : 0;
-}
-
-bool KeyRepeatGate::PiledUp(uint64_t eventTime, bool autoRepeat) const {
-  if (!autoRepeat || !known_ || eventTime < stepEventTime_) return false;
-  // Made before the step ended, as the window system's clock counts it.
-  return static_cast<double>(eventTime - stepEventTime_) < stepLength_;
+  lastTime_ = eventTime;
+  return autoRepeat && pending && !separate;
 }
 
 }  // namespace pixmere

@@ -2,31 +2,33 @@
 
 #include <cstdint>
 
-// A key held down repeats far faster than a picture decodes. While a step decodes on the GUI
-// thread, the repeats of the held key pile up in the window system's queue; carried out one by
-// one afterwards, they would walk on long after the key was released. The gate counts the
-// repeats that arrived while the last step ran as that step: they are dropped, and the walk stops
-// within one picture of where the key was let go.
+// A key held down repeats faster than a large picture decodes. Carried out one by one, the
+// repeats would walk past pictures never painted and on after the key was let go; dropped while
+// the picture of the step before is still being decoded, the held key shows each picture it
+// steps to, and the walk stops within one picture of where the key was released.
 //
-// Event times are the window system's (milliseconds, its own clock); step times the program's
-// (milliseconds, a steady clock). Only differences are compared. GUI thread only.
+// Separate presses are never dropped, though: a script that sends forty presses at once gets
+// forty steps. The window system marks those as repeats too (a release and a press with the same
+// time), but a held key's repeats come at the keyboard's rate, tens of milliseconds apart, and a
+// script's within the same few milliseconds.
+//
+// Event times are the window system's (milliseconds, its own clock); only differences are
+// compared. GUI thread only.
 
 namespace pixmere {
 
 class KeyRepeatGate {
  public:
-  // A step key started a step: its event's time, and now.
-  void StepStarted(uint64_t eventTime, double now);
-  // The step is carried out (the picture is shown).
-  void StepEnded(double now);
-  // The event is a repeat made while the last step ran: drop it.
-  bool PiledUp(uint64_t eventTime, bool autoRepeat) const;
+  // Repeats closer than this to the key event before are presses of their own.
+  static constexpr uint64_t kSeparatePressMs = 5;
+
+  // A step key's event: true when it is a held key's repeat to drop, because the picture of the
+  // step before is not shown yet (pending).
+  bool Drop(uint64_t eventTime, bool autoRepeat, bool pending);
 
  private:
   bool known_ = false;
-  uint64_t stepEventTime_ = 0;
-  double stepStart_ = 0;
-  double stepLength_ = 0;
+  uint64_t lastTime_ = 0;
 };
 
 }  // namespace pixmere

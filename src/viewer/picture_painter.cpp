@@ -86,16 +86,27 @@ QRect PicturePainter::Draw(QPainter& painter, QPoint origin, PixelSize scaled, b
   if (visible.isEmpty()) return {};
   if (image_.hasAlphaChannel()) painter.fillRect(visible, background);
 
-  // At zoom 1 the pixels go as they are.
-  if (scaled.width == image_.width() && scaled.height == image_.height()) {
-    painter.drawImage(visible.topLeft(), image_, visible.translated(-origin));
+  // Sizes are the window's (logical) pixels; on a screen of ratio 2 each is two device pixels
+  // across, and a picture pixel goes on a device pixel.
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize device(qRound(scaled.width * ratio), qRound(scaled.height * ratio));
+  const auto drawWhole = [&](QImage image) {
+    image.setDevicePixelRatio(ratio);  // shares the pixels
+    const QPoint at = visible.topLeft() - origin;
+    painter.drawImage(
+        QPointF(visible.topLeft()), image,
+        QRectF(at.x() * ratio, at.y() * ratio, visible.width() * ratio, visible.height() * ratio));
+  };
+  // At its own size the pixels go as they are.
+  if (device == image_.size()) {
+    drawWhole(image_);
     return visible;
   }
   // Reduced with halftone: the area-averaged picture of this size, made once.
-  if (halftone && scaled.width <= image_.width() && scaled.height <= image_.height()) {
-    if (reduced_.size() != QSize(scaled.width, scaled.height))
-      reduced_ = image_.scaled(scaled.width, scaled.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    painter.drawImage(visible.topLeft(), reduced_, visible.translated(-origin));
+  if (halftone && device.width() <= image_.width() && device.height() <= image_.height()) {
+    if (reduced_.size() != device)
+      reduced_ = image_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    drawWhole(reduced_);
     return visible;
   }
   // Otherwise only the source pixels under the visible part are stretched, with two more on each

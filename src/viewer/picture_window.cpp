@@ -1,5 +1,6 @@
 #include "viewer/picture_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 
@@ -41,7 +42,8 @@ void CPictureWnd::paintEvent(QPaintEvent* event) {
   const QRect exposed = event->rect();
   QRect covered;
   if (picture_) {
-    if (const auto scaled = ScaledSize(picture_->width(), picture_->height(), zoom_))
+    // The zoom counts device pixels, the window's sizes logical ones.
+    if (const auto scaled = ScaledSize(picture_->width(), picture_->height(), zoom_ / devicePixelRatioF()))
       covered = painter_.Draw(painter, QPoint(0, 0), *scaled, picture_->halftone(), exposed);
   }
   // White around the picture, however large the window is made.
@@ -66,7 +68,9 @@ PictureWindows::~PictureWindows() {
 
 CPictureWnd* PictureWindows::Spawn(const Picture& picture, double zoom, const std::string& subject,
                                    const WorkArea& area, const std::string& animatedPath) {
-  const auto scaled = ScaledSize(picture.width(), picture.height(), zoom);
+  const QWidget* frame = qobject_cast<const QWidget*>(parent());
+  const qreal ratio = frame ? frame->devicePixelRatioF() : qApp->devicePixelRatio();
+  const auto scaled = ScaledSize(picture.width(), picture.height(), zoom / ratio);
   if (!scaled) return nullptr;
   const PixelSize size = PictureWindowSize(*scaled, area);
   auto window = std::make_unique<CPictureWnd>(picture, zoom, subject, animatedPath);

@@ -1,5 +1,7 @@
 #include "viewer/prefetch_direction.h"
 
+#include <algorithm>
+
 #include "viewer/navigation_scope.h"
 
 namespace pixmere {
@@ -21,6 +23,26 @@ PrefetchChoice ChoosePrefetch(ImageViewMode mode, const ListPositions& list, int
     choice.target = PreviousInScope(mode, list, current);
   }
   return choice;
+}
+
+std::vector<int> PositionsAhead(ImageViewMode mode, const ListPositions& list, int current, bool forward,
+                                int ahead, int behind) {
+  std::vector<int> positions;
+  const auto walk = [&](bool onward, int count) {
+    int at = current;
+    for (int i = 0; i < count; ++i) {
+      if (onward ? IsAtLast(mode, list, at) : IsAtFirst(mode, list, at)) return;
+      const int next = onward ? NextInScope(mode, list, at) : PreviousInScope(mode, list, at);
+      if (next == at || next < 0) return;
+      at = next;
+      if (at != current && std::find(positions.begin(), positions.end(), at) == positions.end())
+        positions.push_back(at);
+    }
+  };
+  const bool onward = ChoosePrefetch(mode, list, current, forward).forward;
+  walk(onward, ahead);
+  walk(!onward, behind);
+  return positions;
 }
 
 }  // namespace pixmere

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "list/list_navigation.h"
 #include "viewer/image_view_mode.h"
 
@@ -15,5 +17,11 @@ struct PrefetchChoice {
 };
 
 PrefetchChoice ChoosePrefetch(ImageViewMode mode, const ListPositions& list, int current, bool forward);
+
+// The pictures to decode ahead, most wanted first: up to `ahead` in the walking direction of
+// ChoosePrefetch (turned round at an end), then up to `behind` the other way, for a step back.
+// Positions of the scope only, never current, none twice.
+std::vector<int> PositionsAhead(ImageViewMode mode, const ListPositions& list, int current, bool forward,
+                                int ahead, int behind);
 
 }  // namespace pixmere

@@ -11,6 +11,8 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/image_view_commands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_view_paint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image_view_removal.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/image_view_zoom.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/outer_geometry.h
     ${CMAKE_CURRENT_LIST_DIR}/picture_painter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_window.cpp
     ${CMAKE_CURRENT_LIST_DIR}/picture_window.h

@@ -31,8 +31,31 @@ std::optional<PixelSize> ScaledSize(int width, int height, double zoom) {
   return PixelSize{*w, *h};
 }
 
-bool CanEnlarge(int width, int height, int zoomSteps) {
-  return zoomSteps < INT_MAX && ScaledSize(width, height, ZoomOfSteps(zoomSteps + 1)).has_value();
+bool CanEnlarge(int width, int height, int zoomSteps, double base) {
+  return zoomSteps < INT_MAX && ScaledSize(width, height, base * ZoomOfSteps(zoomSteps + 1)).has_value();
+}
+
+double FitZoom(int width, int height, PixelSize area) {
+  const int areaWidth = std::max(1, area.width);
+  const int areaHeight = std::max(1, area.height);
+  if (width <= areaWidth && height <= areaHeight) return 1.0;
+  double zoom = std::min(static_cast<double>(areaWidth) / std::max(1, width),
+                         static_cast<double>(areaHeight) / std::max(1, height));
+  // The quotient may be a hair past the area, or short of it so that the truncation loses the
+  // last pixel row.
+  const auto fits = [&](double z) {
+    const std::optional<PixelSize> scaled = ScaledSize(width, height, z);
+    return scaled && scaled->width <= areaWidth && scaled->height <= areaHeight;
+  };
+  while (!fits(zoom) && zoom > 0) zoom = std::nextafter(zoom, 0.0);
+  for (int ulp = 0; ulp < 4 && fits(std::nextafter(zoom, 1.0)); ++ulp) zoom = std::nextafter(zoom, 1.0);
+  return zoom;
+}
+
+PixelSize LargestPictureArea(const WorkArea& area, int overheadWidth, int overheadHeight) {
+  // FittedWidth adds 4 and FittedHeight 2 to the picture, and both stay 5 inside the work area.
+  return PixelSize{ClampToInt(static_cast<int64_t>(area.width) - 5 - 4 - overheadWidth),
+                   ClampToInt(static_cast<int64_t>(area.height) - 5 - 2 - overheadHeight)};
 }
 
 int FittedWidth(std::optional<int> scaledWidth, int frameWidth, int viewWidth, const WorkArea& area) {

@@ -23,10 +23,30 @@ struct PixelSize {
 inline constexpr double kEnlargeFactor = 1.1;
 double ZoomOfSteps(int steps);
 
+// The zoom of the shown picture: a base (1.0, or the zoom at which the picture fits the view
+// area) times Enlarge's factor to the steps taken from it since, so that as many Reduce as
+// Enlarge steps come back exactly to the base.
+struct ZoomState {
+  double base = 1.0;
+  int steps = 0;
+  // The base is the fitted zoom and follows the view area (a window maximized, full screen).
+  bool fitted = false;
+  double zoom() const { return base * ZoomOfSteps(steps); }
+};
+
 // Width and height times the zoom, truncated; nothing when either passes a 32-bit integer.
 std::optional<PixelSize> ScaledSize(int width, int height, double zoom);
 // One more Enlarge still gives a size that fits: beyond it the command is disabled.
-bool CanEnlarge(int width, int height, int zoomSteps);
+bool CanEnlarge(int width, int height, int zoomSteps, double base = 1.0);
+
+// The largest zoom at which a picture fits the area whole, truncated sizes included; 1.0 for a
+// picture that fits as it is (a picture is never enlarged to fit). An empty area counts as one
+// pixel.
+double FitZoom(int width, int height, PixelSize area);
+// The most room the main window can give a picture in the work area, the window's overhead (its
+// outer size beyond the picture pane) and the margins that fitting the window adds taken away:
+// a picture of this size fits the window of FittedWidth and FittedHeight without scroll bars.
+PixelSize LargestPictureArea(const WorkArea& area, int overheadWidth, int overheadHeight);
 
 // Fitting the main window to the picture (nothing without one), in two steps as the window
 // does it: the width first, then the height, which may have to leave room for a scroll bar. The

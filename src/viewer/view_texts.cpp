@@ -15,14 +15,16 @@ std::string ImageTitle(std::string_view applicationTitle, const std::string& pat
   return title;
 }
 
-std::string ImageStatusLine(int ordinal, int total, bool prefetching, const std::string& path,
-                            std::string_view subject) {
+std::string ImageStatusLine(int ordinal, int total, ShowState state, const std::string& path,
+                            std::string_view subject, int zoomPercent) {
   // Assembled piece by piece rather than through a format: a name or a subject may hold '%'.
   std::string line = std::to_string(ordinal) + "/" + std::to_string(total) + " ";
-  if (prefetching) line += std::string("(") + LoadString(kStrPrefetching) + "...) ";
+  if (state == ShowState::kLoading) line += std::string("(") + LoadString(kStrLoading) + "...) ";
+  if (state == ShowState::kPrefetching) line += std::string("(") + LoadString(kStrPrefetching) + "...) ";
   line += ItemLabel(path, false);
   line += " -- ";
   line += subject;
+  if (zoomPercent != 100) line += " (" + std::to_string(zoomPercent) + "%)";
   return line;
 }
 

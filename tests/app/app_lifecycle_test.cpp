@@ -27,8 +27,8 @@
 #include "link/link_socket_path.h"
 #include "link/newsreader_link.h"
 #include "list/pixmere_view.h"
+#include "pictures/decode_ahead.h"
 #include "pictures/picture.h"
-#include "pictures/prefetch_worker.h"
 #include "settings/registry_hive.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
@@ -294,7 +294,7 @@ class AppLifecycleTest : public QObject {
 
     // The worker's start and end of a picture come back as queued calls that rebuild the text.
     frame->SetStatusText(QStringLiteral("something else"));
-    app.prefetchWorker()->Request(picture);
+    app.prefetchWorker()->Want({{picture, {}}});
     QTRY_VERIFY_WITH_TIMEOUT(frame->statusText().startsWith("1 Files"), 5000);
     app.CloseMainWindow();
     app.ExitInstance(0);

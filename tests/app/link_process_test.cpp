@@ -185,10 +185,15 @@ class LinkProcessTest : public QObject {
 
   // The desktop entry's command, as a file manager runs it: the picture is catalogued and shown,
   // by the copy it starts or by the one running (this one of another directory), even with the
-  // newsreader's requests set not to be shown.
+  // newsreader's requests set not to be shown, among the pictures of its own directory, which
+  // the list then shows: Next and Previous reach its neighbours.
   void openingFromTheDesktopTakesTheNewsreadersRoad() {
     LinkHome home;
     home.SetNoAutoDisplay();
+    {
+      auto hive = RegistryHive::Open(home.HivePath().toStdString(), nullptr);
+      SettingsStore(hive.get()).Set(settings::kSortColumn, 0);
+    }
     std::ifstream entry(PIXMERE_TEST_DATA "/../src/resources/pixmere.desktop");
     std::string line, exec, mime;
     while (std::getline(entry, line)) {
@@ -198,10 +203,16 @@ class LinkProcessTest : public QObject {
     QCOMPARE(mime, std::string("image/jpeg;image/gif;image/bmp;image/png;image/webp;image/avif;image/jxl;"));
     QStringList command = QString::fromStdString(exec).split(u' ');
     QCOMPARE(command.takeFirst(), QStringLiteral("pixmere"));
+    const QString start = home.Path("home") + QStringLiteral("/start");
     const QString elsewhere = home.Path("home") + QStringLiteral("/elsewhere");
+    QDir().mkpath(start);
     QDir().mkpath(elsewhere);
-    const std::string first = home.Picture("first.jpg"),
-                      second = home.Picture("second.jpg", elsewhere.toStdString());
+    const std::string first = home.Picture("first.jpg", start.toStdString()),
+                      after = home.Picture("later.jpg", start.toStdString()),
+                      before = home.Picture("a.jpg", elsewhere.toStdString()),
+                      second = home.Picture("second.jpg", elsewhere.toStdString()),
+                      last = home.Picture("z.jpg", elsewhere.toStdString());
+    home.Picture("in the old directory.jpg");
     const auto opened = [&](const std::string& path) {
       QStringList arguments = command;
       arguments.replaceInStrings(QStringLiteral("%f"), QString::fromStdString(path));
@@ -211,11 +222,23 @@ class LinkProcessTest : public QObject {
     auto browser = home.StartBrowser(opened(first));
     QVERIFY(WaitForShown(*browser, first));
     QVERIFY(!Exists(home.ProgramFile("view.txt")));
-    // A second opening reaches the first copy and ends; the open image view shows it.
+    QCOMPARE(home.Link("32777"), 0);  // Next, as Page Down
+    QVERIFY(WaitForShown(*browser, after));
+    // A second opening reaches the first copy and ends; it shows the picture in its directory.
     QCOMPARE(home.Run(QStringLiteral("pixmere"), opened(second)), 0);
     QVERIFY(WaitForShown(*browser, second));
     QVERIFY(!Exists(home.ProgramFile("view.txt")));
+    QCOMPARE(home.Link("32777"), 0);
+    QVERIFY(WaitForShown(*browser, last));
+    QCOMPARE(home.Link("32778"), 0);  // First, as Home
+    QVERIFY(WaitForShown(*browser, before));
     QVERIFY(EndWith(*browser, SIGTERM));
+    {
+      auto hive = RegistryHive::Open(home.HivePath().toStdString(), nullptr);
+      SettingsStore settings(hive.get());
+      QCOMPARE(settings.Get(settings::kLastDirectory), elsewhere.toStdString());
+      QCOMPARE(settings.GetSettingString(kGeneral, settings::DirMruName(0)), elsewhere.toStdString());
+    }
     const std::string saved = Read(home.ProgramFile("images.txt"));
     QVERIFY2(saved.find(first + "," + first + ",from file,") != std::string::npos, saved.c_str());
     QVERIFY2(saved.find(second + "," + second + ",from file,") != std::string::npos, saved.c_str());

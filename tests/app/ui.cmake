@@ -26,3 +26,9 @@ if(TARGET app_process_test)
                    aSecondStartPassesItsActivationTokenOn anUnchangedPlacementIsSavedAsItCame)
   set_tests_properties(app_process_test_wayland PROPERTIES SKIP_RETURN_CODE 77)
 endif()
+# The browser killed in the middle of a delete to the Trash and of its Undo.
+pixmere_add_ui_test(trash_kill_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/trash_kill_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/program_home.h)
+if(TARGET trash_kill_test)
+  add_dependencies(trash_kill_test pixmere pixmere-link)
+endif()

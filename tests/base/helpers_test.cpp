@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 
 #include "base/ascii_case.h"
 #include "base/file_helpers.h"
@@ -44,7 +44,8 @@ TEST(FileHelpers, DirectoryNameSetLowersAndSkipsThumbnails) {
   const std::string dir = std::string(std::getenv("TMPDIR")) + "/names";
   ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((dir + "/Sub").c_str(), 0700), 0);
-  for (const char* name : {"A.JPG", "a.jpg.thu", "photoTHU", "readme.txt"}) std::ofstream(dir + "/" + name) << "x";
+  for (const char* name : {"A.JPG", "a.jpg.thu", "photoTHU", "readme.txt"})
+    std::ofstream(dir + "/" + name) << "x";
 
   const auto names = DirectoryNameSet(dir);
   ASSERT_TRUE(names.has_value());
@@ -103,12 +104,22 @@ TEST(NaturalOrder, RunsOfDigitsCompareByValue) {
     int expected;
   };
   const Case cases[] = {
-      {"part2", "part10", -1},   {"img8", "img79", -1},        {"IMG8", "img79", -1},
-      {"photo_0009", "photo_0010", -1}, {"a10b", "a10c", -1},  {"a2x", "a10", -1},
-      {"Abc", "abc", 0},         {"a7", "a007", -1},           {"a007b", "a7c", -1},
-      {"a", "a1", -1},           {"a1", "a/", 1},              {"a1", "a:", -1},
-      {"99999999999999999999", "100000000000000000000", -1},   {"x0", "x", 1},
-      {"b", "a99", 1},           {"", "", 0},
+      {"part2", "part10", -1},
+      {"img8", "img79", -1},
+      {"IMG8", "img79", -1},
+      {"photo_0009", "photo_0010", -1},
+      {"a10b", "a10c", -1},
+      {"a2x", "a10", -1},
+      {"Abc", "abc", 0},
+      {"a7", "a007", -1},
+      {"a007b", "a7c", -1},
+      {"a", "a1", -1},
+      {"a1", "a/", 1},
+      {"a1", "a:", -1},
+      {"99999999999999999999", "100000000000000000000", -1},
+      {"x0", "x", 1},
+      {"b", "a99", 1},
+      {"", "", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareNaturalNoCase(c.a, c.b), c.expected) << c.a << " vs " << c.b;

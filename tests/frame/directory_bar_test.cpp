@@ -115,16 +115,22 @@ void DirectoryBarTest::firstRunAddsOneDefault_data() {
   QTest::addColumn<QString>("userDirs");  // the XDG_PICTURES_DIR line of user-dirs.dirs, or none
   QTest::addColumn<QString>("expected");  // relative to the temporary directory; "" for none
 
-  QTest::newRow("download beside the program")
-      << QStringList{"program/download", "home/Pictures"} << "" << "program/download";
+  QTest::newRow("download beside the program") << QStringList{"program/download", "home/Pictures"} << ""
+                                               << "program/download";
   QTest::newRow("the pictures folder the user named")
-      << QStringList{"home/Bilder", "home/Pictures"} << "XDG_PICTURES_DIR=\"$HOME/Bilder\"" << "home/Bilder";
+      << QStringList{"home/Bilder", "home/Pictures"} << "XDG_PICTURES_DIR=\"$HOME/Bilder\""
+      << "home/Bilder";
   QTest::newRow("a named pictures folder that is gone gives ~/Pictures")
-      << QStringList{"home/Pictures"} << "XDG_PICTURES_DIR=\"$HOME/Bilder\"" << "home/Pictures";
-  QTest::newRow("then ~/Pictures") << QStringList{"home/Pictures"} << "" << "home/Pictures";
-  QTest::newRow("then the home directory, never the program's") << QStringList{} << "" << "home";
-  QTest::newRow("a file named download is no directory") << QStringList{} << "" << "home";
-  QTest::newRow("nothing exists") << QStringList{} << "" << "";
+      << QStringList{"home/Pictures"} << "XDG_PICTURES_DIR=\"$HOME/Bilder\""
+      << "home/Pictures";
+  QTest::newRow("then ~/Pictures") << QStringList{"home/Pictures"} << ""
+                                   << "home/Pictures";
+  QTest::newRow("then the home directory, never the program's") << QStringList{} << ""
+                                                                << "home";
+  QTest::newRow("a file named download is no directory") << QStringList{} << ""
+                                                         << "home";
+  QTest::newRow("nothing exists") << QStringList{} << ""
+                                  << "";
 }
 
 void DirectoryBarTest::firstRunAddsOneDefault() {

@@ -179,12 +179,12 @@ class FrameWindowTest : public QObject {
     QStringList items;
     for (QAction* item : frame->menuBar()->actions().at(2)->menu()->actions())
       items << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    QCOMPARE(items,
-             (QStringList{"T&humbnails", "Main &Toolbar", "&Status Bar", "&Directory Bar", "-",
-                          "Toggle &Image Mode\tEnter", "-", "This Session &Only", "-", "Sort &By",
-                          "&Choose Directory...\tCtrl+O", "-", "Show Tidewell's &Fabrivex...\tCtrl+I"}));
+    QCOMPARE(items, (QStringList{"T&humbnails", "Main &Toolbar", "&Status Bar", "&Directory Bar", "-",
+                                 "Toggle &Image Mode\tEnter", "Full Scr&een\tF11", "-", "This Session &Only",
+                                 "-", "Sort &By", "&Choose Directory...\tCtrl+O", "-",
+                                 "Show Tidewell's &Fabrivex...\tCtrl+I"}));
     QStringList sorts;
-    for (QAction* item : frame->menuBar()->actions().at(2)->menu()->actions().at(9)->menu()->actions())
+    for (QAction* item : frame->menuBar()->actions().at(2)->menu()->actions().at(10)->menu()->actions())
       sorts << item->text();
     QCOMPARE(sorts, (QStringList{"&1 File Name", "&2 File Size", "&3 Newsgroup", "&4 Subject",
                                  "&5 Decode Date", "&6 New"}));

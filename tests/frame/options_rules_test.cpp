@@ -94,6 +94,7 @@ TEST_F(OptionsSettings, FreshSystemShowsTheDefaults) {
   EXPECT_EQ(g.halftone, 0);
   EXPECT_EQ(g.saveThumbnails, 1);
   EXPECT_EQ(g.applyOrientation, 1);
+  EXPECT_EQ(g.fitLargePictures, 1);
   EXPECT_EQ(g.thumbWidth, 64);
   EXPECT_EQ(g.thumbHeight, 64);
   const SlideshowOptions s = LoadSlideshowOptions(*store_);
@@ -102,7 +103,7 @@ TEST_F(OptionsSettings, FreshSystemShowsTheDefaults) {
   EXPECT_EQ(s.frameSeconds, 5);
 }
 
-TEST_F(OptionsSettings, GeneralWritesAllElevenWithAutoDisplayNegated) {
+TEST_F(OptionsSettings, GeneralWritesAllTwelveWithAutoDisplayNegated) {
   GeneralOptions g = LoadGeneralOptions(*store_);
   g.autoDisplay = 0;
   g.thumbWidth = 80;
@@ -111,7 +112,7 @@ TEST_F(OptionsSettings, GeneralWritesAllElevenWithAutoDisplayNegated) {
        {&settings::kExternalViewer, &settings::kFullPath, &settings::kThumbWidth, &settings::kThumbHeight,
         &settings::kAskBeforeDelete, &settings::kAskBeforeMove, &settings::kHalftone,
         &settings::kNoAutoDisplay, &settings::kSaveThumbnails, &settings::kApplyOrientation,
-        &settings::kUseTrash})
+        &settings::kUseTrash, &settings::kFitLargePictures})
     EXPECT_TRUE(Stored(*key)) << key->name;
   EXPECT_EQ(store_->Get(settings::kNoAutoDisplay), 1);
   EXPECT_EQ(store_->Get(settings::kThumbWidth), 80);

@@ -70,8 +70,8 @@ const IntSetting* const kEveryOption[] = {
     &settings::kExternalViewer,   &settings::kFullPath,        &settings::kThumbWidth,
     &settings::kThumbHeight,      &settings::kAskBeforeDelete, &settings::kAskBeforeMove,
     &settings::kHalftone,         &settings::kNoAutoDisplay,   &settings::kSaveThumbnails,
-    &settings::kApplyOrientation, &settings::kUseTrash,        &settings::kFrameSeconds,
-    &settings::kContinuousLoop,   &settings::kFullScreen};
+    &settings::kApplyOrientation, &settings::kUseTrash,        &settings::kFitLargePictures,
+    &settings::kFrameSeconds,     &settings::kContinuousLoop,  &settings::kFullScreen};
 
 }  // namespace
 
@@ -129,8 +129,10 @@ void OptionsSheetTest::freshSystemShowsTheDefaults() {
                 {TOptionsGeneral::kFullPathId, false},      {TOptionsGeneral::kAskBeforeDeleteId, true},
                 {TOptionsGeneral::kAskBeforeMoveId, true},  {TOptionsGeneral::kHalftoneId, false},
                 {TOptionsGeneral::kSaveThumbnailsId, true}, {TOptionsGeneral::kApplyOrientationId, true},
-                {TOptionsGeneral::kUseTrashId, true}};
+                {TOptionsGeneral::kUseTrashId, true},       {TOptionsGeneral::kFitLargePicturesId, true}};
   for (const auto& c : checks) QCOMPARE(g->checkBox(c.id)->isChecked(), c.ticked);
+  QCOMPARE(g->checkBox(TOptionsGeneral::kFitLargePicturesId)->text(),
+           QString("Shrink large pictures to fit the window"));
   QCOMPARE(g->numberBox(TOptionsGeneral::kThumbWidthId)->text(), QString("64"));
   QCOMPARE(g->numberBox(TOptionsGeneral::kThumbHeightId)->text(), QString("64"));
   QVERIFY(!sheet_->slideshowPage()->initialized());
@@ -153,10 +155,10 @@ void OptionsSheetTest::tabOrderFollowsThePage() {
     }
     return names;
   };
-  QCOMPARE(
-      walk(sheet_->generalPage()->checkBox(TOptionsGeneral::kAutoDisplayId), 11),
-      (QStringList{"control1004", "control1000", "control1001", "control1002", "control1010", "control1008",
-                   "control1003", "control1009", "control1007", "control1005", "control1006"}));
+  QCOMPARE(walk(sheet_->generalPage()->checkBox(TOptionsGeneral::kAutoDisplayId), 12),
+           (QStringList{"control1004", "control1000", "control1001", "control1002", "control1010",
+                        "control1008", "control1003", "control1009", "control1011", "control1007",
+                        "control1005", "control1006"}));
   ShowSlideshow();
   QCOMPARE(walk(sheet_->slideshowPage()->checkBox(TOptionsSlideshow::kFullScreenId), 3),
            (QStringList{"control1013", "control1002", "control1003"}));
@@ -321,6 +323,8 @@ void OptionsSheetTest::okWritesTheShownPagesOnly_data() {
   QTest::newRow("width 64 to 80") << 0 << "80" << false << true;
   QTest::newRow("full path") << TOptionsGeneral::kFullPathId << "" << true << true;
   QTest::newRow("auto display off") << TOptionsGeneral::kAutoDisplayId << "" << true << false;
+  QTest::newRow("large pictures at their size")
+      << TOptionsGeneral::kFitLargePicturesId << "" << false << false;
 }
 
 void OptionsSheetTest::okWritesTheShownPagesOnly() {
@@ -338,12 +342,13 @@ void OptionsSheetTest::okWritesTheShownPagesOnly() {
   ClickOk();
   QCOMPARE(sheet_->result(), int(QDialog::Accepted));
   QCOMPARE(sheet_->refreshWanted(), refresh);
-  for (int i = 0; i < 11; ++i) QVERIFY2(Stored(*kEveryOption[i]), kEveryOption[i]->name);
-  for (int i = 11; i < 14; ++i) QCOMPARE(Stored(*kEveryOption[i]), visitSlideshow);
+  for (int i = 0; i < 12; ++i) QVERIFY2(Stored(*kEveryOption[i]), kEveryOption[i]->name);
+  for (int i = 12; i < 15; ++i) QCOMPARE(Stored(*kEveryOption[i]), visitSlideshow);
   QCOMPARE(store_->Get(settings::kHalftone), tick == TOptionsGeneral::kHalftoneId ? 1 : 0);
   QCOMPARE(store_->Get(settings::kApplyOrientation), tick == TOptionsGeneral::kApplyOrientationId ? 0 : 1);
   QCOMPARE(store_->Get(settings::kUseTrash), tick == TOptionsGeneral::kUseTrashId ? 0 : 1);
   QCOMPARE(store_->Get(settings::kNoAutoDisplay), tick == TOptionsGeneral::kAutoDisplayId ? 1 : 0);
+  QCOMPARE(store_->Get(settings::kFitLargePictures), tick == TOptionsGeneral::kFitLargePicturesId ? 0 : 1);
   QCOMPARE(store_->Get(settings::kThumbWidth), width.isEmpty() ? 64 : width.toInt());
   if (visitSlideshow) {
     QCOMPARE(store_->Get(settings::kContinuousLoop), 1);

@@ -4,10 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <set>
-
 #include "../catalogue/temp_files.h"
-#include "list/undo_history.h"
 
 namespace pixmere {
 namespace {
@@ -81,50 +78,6 @@ TEST(FilePaths, RenamePlans) {
       EXPECT_EQ(plan.path, c.path) << c.typed;
     }
   }
-}
-
-UndoStep StepOf(UndoStep::Kind kind, std::initializer_list<const char*> paths, std::string directory = {}) {
-  UndoStep step;
-  step.kind = kind;
-  step.directory = std::move(directory);
-  for (const char* path : paths) {
-    ImageEntry before;
-    before.path = path;
-    step.pictures.push_back({before, std::string(path) + ".new"});
-  }
-  return step;
-}
-
-TEST(Undo, TheCommandNamesWhatItTakesBack) {
-  using Kind = UndoStep::Kind;
-  EXPECT_EQ(UndoText(StepOf(Kind::Delete, {"/dl/a.jpg", "/dl/b.jpg"})), "Undo Delete of 2 Pictures");
-  EXPECT_EQ(UndoText(StepOf(Kind::Delete, {"/dl/a.jpg"})), "Undo Delete of 1 Picture");
-  EXPECT_EQ(UndoText(StepOf(Kind::Move, {"/dl/a", "/dl/b", "/dl/c"}, "/data/keep")),
-            "Undo Move of 3 Pictures to /data/keep");
-  EXPECT_EQ(UndoText(StepOf(Kind::Rename, {"/dl/a.jpg"})), "Undo Rename of a.jpg");
-  EXPECT_EQ(UndoText(StepOf(Kind::Properties, {"/dl/a.jpg"})), "Undo Properties of a.jpg");
-}
-
-TEST(Undo, TwentyStepsAreKeptAndAStepOfNothingIsNone) {
-  UndoHistory history;
-  history.Push(UndoStep{});
-  EXPECT_TRUE(history.empty());
-  for (int i = 0; i < 25; ++i) {
-    UndoStep step = StepOf(UndoStep::Kind::Rename, {"/dl/a.jpg"});
-    step.directory = std::to_string(i);
-    history.Push(std::move(step));
-  }
-  for (int i = 24; i >= 5; --i) EXPECT_EQ(history.Pop().directory, std::to_string(i));
-  EXPECT_TRUE(history.empty());
-}
-
-TEST(Undo, APictureComesBackUnderTheFirstFreeName) {
-  const std::set<std::string> there = {"/dl/a.jpg", "/dl/a (2).jpg", "/dl/noext", "/dl/.hidden"};
-  const auto taken = [&](const std::string& path) { return there.count(path) > 0; };
-  EXPECT_EQ(FreeName("/dl/a.jpg", taken), "/dl/a (3).jpg");
-  EXPECT_EQ(FreeName("/dl/noext", taken), "/dl/noext (2)");
-  EXPECT_EQ(FreeName("/dl/.hidden", taken), "/dl/.hidden (2)");
-  EXPECT_EQ(FreeName("/dl/b.tar.gz", taken), "/dl/b.tar (2).gz");
 }
 
 class DropTest : public ::testing::Test {

@@ -163,9 +163,9 @@ TEST(ListVisibleRange, WholeColumnsAndTheRowsCutAtTopAndBottom) {
 TEST(ListSort, SortedRowsOrderAsCompareEntriesDoes) {
   std::mt19937 random(7);
   const char* stems[] = {"/dl/pics/", "/DL/Pics/", "/dl/pics/sub/", "/dl/p", "", "/dl/pics/\xe9"};
-  const char* texts[] = {"",        "a",     "A",    "ab",   "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgi",
-                         "\xff",    "b",     "2",    "10",   "a2",       "a10",      "a010",      "a/",
-                         "a:",      "A7b",   "a7c",  "a07b", "abcdefg9", "abcdefg10", "abcdef1x", "\x01"};
+  const char* texts[] = {"",     "a",   "A",   "ab",   "abcdefgh", "ABCDEFGH",  "abcdefghi", "abcdefgi",
+                         "\xff", "b",   "2",   "10",   "a2",       "a10",       "a010",      "a/",
+                         "a:",   "A7b", "a7c", "a07b", "abcdefg9", "abcdefg10", "abcdef1x",  "\x01"};
   std::vector<ImageEntry> entries(400);
   for (ImageEntry& e : entries) {
     e.path = std::string(stems[random() % std::size(stems)]) + texts[random() % std::size(texts)];

@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPaintEngine>
-#include <climits>
 #include <QScrollBar>
+#include <climits>
 #include <map>
 #include <set>
 
@@ -127,7 +127,8 @@ class ListThumbnailsTest : public QObject {
   // alike, as "photo_…01.jpg" made of 0001, 0101 and 0201 once did.
   void aSeriesOfNamesNeverLooksAlikeInTheGrid() {
     ListHome home;
-    for (int i = 1; i <= 300; ++i) ListHome::WritePicture(home / QString::asprintf("photo_%04d.jpg", i).toStdString(), 8, 8);
+    for (int i = 1; i <= 300; ++i)
+      ListHome::WritePicture(home / QString::asprintf("photo_%04d.jpg", i).toStdString(), 8, 8);
     home.settings().Set(settings::kShowThumbnails, 1);
     home.settings().Set(settings::kSortColumn, 0);
     home.Start();
@@ -149,7 +150,8 @@ class ListThumbnailsTest : public QObject {
         std::vector<TextRecorder::Text> lines;
         for (const TextRecorder::Text& text : recorder.texts())
           if (cell.contains(text.at.toPoint())) lines.push_back(text);
-        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.at.y() < b.at.y(); });
+        std::sort(lines.begin(), lines.end(),
+                  [](const auto& a, const auto& b) { return a.at.y() < b.at.y(); });
         QStringList parts;
         for (const auto& line : lines) parts << line.text;
         drawn[row] = parts.join(u'|');
@@ -160,7 +162,7 @@ class ListThumbnailsTest : public QObject {
     std::set<QString> distinct;
     for (const auto& [row, label] : drawn) {
       QVERIFY2(!label.isEmpty(), qPrintable(QString::number(row)));
-      QVERIFY2(label.count(u'|') <= 1, qPrintable(label));  // two lines at most
+      QVERIFY2(label.count(u'|') <= 1, qPrintable(label));          // two lines at most
       QVERIFY2(!label.contains(QChar(0x2026)), qPrintable(label));  // these names need no cut
       QCOMPARE(QString(label).remove(u'|'), QString::asprintf("photo_%04d.jpg", row + 1));
       distinct.insert(label);

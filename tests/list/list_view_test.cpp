@@ -229,7 +229,8 @@ class ListViewTest : public QObject {
   // byte order back at the next sort.
   void namesAndSubjectsOfASeriesSortByTheirNumbers() {
     ListHome home;
-    const std::string a = home.Picture("part10.jpg"), b = home.Picture("Part2.jpg"), c = home.Picture("part1.jpg");
+    const std::string a = home.Picture("part10.jpg"), b = home.Picture("Part2.jpg"),
+                      c = home.Picture("part1.jpg");
     home.WriteCatalogue({Line(a, "img79 of 80", "g", 1, 1), Line(b, "img8 of 80", "g", 1, 2),
                          Line(c, "IMG10 of 80", "g", 1, 3)});
     home.Start();
@@ -416,9 +417,9 @@ class ListViewTest : public QObject {
     const QPoint at = home.view()->visualRect(home.list().model()->index(0, 0)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, home.view()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(home.view()->viewport(), &event);
-    QCOMPARE(items, (QStringList{"&Undo\tCtrl+Z", "-", "Toggle &Image Mode\tEnter", "-", "Sort &By", "&Select All\tCtrl+A", "-",
-                                 "Pro&tect\tCtrl+L", "Move...\tCtrl+M", "&Delete\tDel", "-",
-                                 "Pr&operties...\tAlt+Enter"}));
+    QCOMPARE(items, (QStringList{"&Undo\tCtrl+Z", "-", "Toggle &Image Mode\tEnter", "-", "Sort &By",
+                                 "&Select All\tCtrl+A", "-", "Pro&tect\tCtrl+L", "Move...\tCtrl+M",
+                                 "&Delete\tDel", "-", "Pr&operties...\tAlt+Enter"}));
     QVERIFY(!enabled["&Delete\tDel"]);  // the only item is protected
     QVERIFY(enabled["Pr&operties...\tAlt+Enter"]);
     // The chosen item ran: the picture is no longer protected.

@@ -17,6 +17,6 @@ pixmere_add_ui_test(list_duplicates_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR
 pixmere_add_ui_test(list_batch_removal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/batch_removal_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
 pixmere_add_ui_test(list_trash_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/trash_test.cpp
-                    ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
+                    ${CMAKE_CURRENT_LIST_DIR}/trash_test_support.h ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
 pixmere_add_ui_test(list_undo_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/undo_test.cpp
-                    ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)
+                    ${CMAKE_CURRENT_LIST_DIR}/trash_test_support.h ${CMAKE_CURRENT_LIST_DIR}/list_test_support.h)

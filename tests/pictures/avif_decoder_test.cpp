@@ -59,8 +59,9 @@ TEST(AvifSuite, EveryFileShowsAtItsSizeAndLooksLikeItsReference) {
   // an orientation and stays).
   DecodeRequest asStored;
   asStored.applyOrientation = false;
-  for (const auto& [file, width, height] : {std::tuple{"Link-U/kimono.rotate90.avif", 1024, 722},
-                                            {"Link-U/kimono.mirror-vertical.rotate270.crop.avif", 330, 385}}) {
+  for (const auto& [file, width, height] :
+       {std::tuple{"Link-U/kimono.rotate90.avif", 1024, 722},
+        {"Link-U/kimono.mirror-vertical.rotate270.crop.avif", 330, 385}}) {
     const auto stored = LoadPicture((Corpora() / "av1-avif" / file).string(), nullptr, asStored);
     ASSERT_TRUE(stored) << file;
     EXPECT_EQ(stored->width(), width) << file;

@@ -1,4 +1,4 @@
-pixmere_add_core_test(prefetch_worker_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/prefetch_worker_test.cpp)
+pixmere_add_core_test(decode_ahead_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/decode_ahead_test.cpp)
 pixmere_add_core_test(thumbnail_geometry_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_geometry_test.cpp)
 pixmere_add_core_test(thumbnail_files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbnail_files_test.cpp)
 pixmere_add_core_test(wallpaper_command_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/wallpaper_command_test.cpp)

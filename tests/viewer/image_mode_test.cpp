@@ -190,7 +190,9 @@ class ImageModeTest : public QObject {
     QTest::mouseRelease(home.view()->viewport(), Qt::RightButton, {}, QPoint(30, 30));
     QVERIFY(answers.done());
     QCOMPARE(items, (QStringList{"Toggle &Image Mode\tEnter", "-", "En&large\t+", "&Reduce\t-",
-                                 "&Delete\tDel", "-", "Set Wall&paper", "Spawn &Window\tCtrl+W"}));
+                                 "Act&ual Size\t1", "F&it in Window\t0", "&Delete\tDel", "-",
+                                 "Set Wall&paper", "Spawn &Window\tCtrl+W"}));
+    QVERIFY(enabled["Act&ual Size\t1"] && enabled["F&it in Window\t0"]);
     QVERIFY(!enabled["&Delete\tDel"]);
     QVERIFY(enabled["Spawn &Window\tCtrl+W"]);
     QCOMPARE(home.view()->zoom(), 1.1);

@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -135,9 +138,9 @@ class ImageViewTest : public QObject {
       QVERIFY(TimingLines::Field(line, "wait").toDouble() >= 0);
       QVERIFY(!TimingLines::Field(line, "at").isEmpty() && !TimingLines::Field(line, "ms").isEmpty());
     }
-    // Forward each step takes the worker's picture; turning back, the waiting one is the wrong
-    // one and the picture is decoded here, after which the worker decodes backwards.
-    QCOMPARE(walk, (QStringList{"0:0", "1:1", "2:1", "1:0", "0:1"}));
+    // Each step takes a picture decoded ahead: forward the ones in the walking direction, and
+    // turning back the one kept decoded behind, after which the walk ahead goes backwards.
+    QCOMPARE(walk, (QStringList{"0:0", "1:1", "2:1", "1:1", "0:1"}));
     QCOMPARE(TimingLines::Field(shown[2], "path"), QString::fromStdString(home / "c.jpg"));
     QVERIFY(home.view()->forward());  // turned at the first picture
   }
@@ -166,9 +169,10 @@ class ImageViewTest : public QObject {
       ~OpenAtTheEnd() { gate.Open(); }
     } openAtTheEnd{gate};  // before the home stops its worker
     Pictures(home, 3);
-    home.StartViewer([&](const std::string& path, const DecodeRequest& request) {
-      gate.Wait();
-      return LoadPicture(path, nullptr, request);
+    // The picture shown decodes at once; the ones ahead wait.
+    home.StartViewer([&](const std::string& path, const DecodeRequest& request, std::string* error) {
+      if (!path.ends_with("/a.jpg")) gate.Wait();
+      return LoadPicture(path, error, request);
     });
     home.Open(0, false);
     QTRY_VERIFY_WITH_TIMEOUT(home.worker().IsBusy(), 5000);
@@ -211,7 +215,8 @@ class ImageViewTest : public QObject {
   }
 
   void zoomRefitsTheWindowInTheWorkArea() {
-    ViewerHome home;  // a work area of 1200 x 900
+    ViewerHome home;                                      // a work area of 1200 x 900
+    home.settings().Set(settings::kFitLargePictures, 0);  // large pictures at 100%, scrolled
     home.Picture("a.jpg", 400, 300);
     home.Picture("b.jpg", 300, 2000);
     home.Picture("c.jpg", 3000, 2500);
@@ -250,13 +255,242 @@ class ImageViewTest : public QObject {
     home.ViewKey(Qt::Key_Right);
     home.ViewKey(Qt::Key_Right);
     QCOMPARE(view->horizontalScrollBar()->value(), 60);
-    // Each new picture starts at the top left, painted whole (nothing of the old one scrolled in).
-    test::RunPosted();
+    // Each new picture starts at the top left, painted whole (nothing of the old one scrolled in),
+    // here the one behind, decoded ahead.
+    home.Settle();
     PaintedRegion painted(*view->viewport());
     home.ViewKey(Qt::Key_PageUp);
     QCOMPARE(view->verticalScrollBar()->value(), 0);
     test::RunPosted();
     QCOMPARE(painted.region, QRegion(view->viewport()->rect()));
+  }
+
+  // A picture larger than the window can be is shown whole at the largest zoom that fits, without
+  // scroll bars; 1 and 0 go to 100% and back, the steps go from the zoom shown, and the status
+  // line and the timing line tell the zoom.
+  void aLargePictureIsShownWholeAndTheZoomKeysKeepTheCentre() {
+    ViewerHome home;  // a work area of 1200 x 900
+    home.Picture("a.jpg", 400, 300);
+    home.Picture("b.jpg", 4000, 3000);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    TimingLines timing;
+    home.Open(1);
+    CImageView* view = home.view();
+    CMainFrame& frame = home.frame();
+    test::RunPosted();
+    QVERIFY(view->zoomFitted());
+    const double fitted = view->zoom();
+    QVERIFY(fitted < 0.3);
+    QVERIFY(!view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible());
+    QVERIFY(frame.frameGeometry().width() <= 1195 && frame.frameGeometry().height() <= 895);
+    // As large as the work area lets it be: one side meets the window's edge less the margins.
+    const QSize pane = Pane(view)->size();
+    QVERIFY2(view->Scaled()->width == pane.width() - 4 || view->Scaled()->height == pane.height() - 2,
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(view->Scaled()->width)
+                            .arg(view->Scaled()->height)
+                            .arg(pane.width())
+                            .arg(pane.height())));
+    QVERIFY(frame.frameGeometry().height() == 895 || frame.frameGeometry().width() == 1195);
+    const QString percent = QStringLiteral("(%1%)").arg(qRound(fitted * 100));
+    QVERIFY2(home.Status().endsWith(percent), qPrintable(home.Status()));
+    QVERIFY(!timing.Of("shown").isEmpty());
+    QCOMPARE(TimingLines::Field(timing.Of("shown").last(), "zoom"), QString::number(qRound(fitted * 100)));
+
+    // 1: the picture's own pixels, with the point at the view's centre kept there.
+    home.ViewKey(Qt::Key_1);
+    test::RunPosted();
+    QCOMPARE(view->zoom(), 1.0);
+    QVERIFY(!view->zoomFitted());
+    QVERIFY(view->horizontalScrollBar()->isVisible() && view->verticalScrollBar()->isVisible());
+    const QPoint centre = view->viewport()->rect().center();
+    const auto shownAtCentre = [&] {
+      return QPointF((view->horizontalScrollBar()->value() + centre.x()) / view->zoom(),
+                     (view->verticalScrollBar()->value() + centre.y()) / view->zoom());
+    };
+    const QPointF middle = shownAtCentre();
+    QVERIFY2(std::abs(middle.x() - 2000) < 8 && std::abs(middle.y() - 1500) < 8,
+             qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
+    QVERIFY2(!home.Status().contains(u'%'), qPrintable(home.Status()));
+    // Scrolled away, Enlarge keeps the point at the centre too.
+    home.ViewKey(Qt::Key_Down);
+    home.ViewKey(Qt::Key_Right);
+    const QPointF before = shownAtCentre();
+    home.ViewKey(Qt::Key_Plus);
+    QCOMPARE(view->zoom(), 1.1);
+    const QPointF after = shownAtCentre();
+    QVERIFY(std::abs(after.x() - before.x()) < 2 && std::abs(after.y() - before.y()) < 2);
+    QVERIFY(home.Status().endsWith(QStringLiteral("(110%)")));
+
+    // 0: fitted again; the steps start from there and come back to it exactly.
+    home.ViewKey(Qt::Key_0);
+    test::RunPosted();
+    QVERIFY(view->zoomFitted());
+    QCOMPARE(view->zoom(), fitted);
+    QVERIFY(!view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible());
+    home.ViewKey(Qt::Key_Plus);
+    QCOMPARE(view->zoom(), fitted * 1.1);
+    home.ViewKey(Qt::Key_Minus);
+    QCOMPARE(view->zoom(), fitted);
+
+    // A picture that fits is never enlarged; the next large one is fitted again.
+    home.ViewKey(Qt::Key_PageUp);
+    QCOMPARE(view->zoom(), 1.0);
+    QCOMPARE(view->Scaled()->width, 400);
+    home.ViewKey(Qt::Key_0);
+    QCOMPARE(view->zoom(), 1.0);
+    home.ViewKey(Qt::Key_PageDown);
+    QCOMPARE(view->zoom(), fitted);
+    QVERIFY(home.Enabled(cmd::kActualSize) && home.Enabled(cmd::kFitInWindow));
+    // Both are items of the Image menu.
+    for (const int id : {cmd::kActualSize, cmd::kFitInWindow}) {
+      bool inImageMenu = false;
+      for (QObject* holder : frame.router().Action(id)->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+          inImageMenu |= menu->title() == QStringLiteral("&Image");
+      QVERIFY2(inImageMenu, qPrintable(QString::number(id)));
+    }
+  }
+
+  // Ctrl and the wheel zoom by the Enlarge factor about the pointer.
+  void ctrlAndTheWheelZoomAboutThePointer() {
+    ViewerHome home;
+    home.settings().Set(settings::kFitLargePictures, 0);
+    home.Picture("a.jpg", 3000, 2400);
+    home.StartViewer();
+    home.Open(0);
+    CImageView* view = home.view();
+    test::RunPosted();
+    QCOMPARE(view->zoom(), 1.0);
+    view->horizontalScrollBar()->setValue(500);
+    view->verticalScrollBar()->setValue(400);
+    const QPoint pointer(100, 80);
+    const QPointF under(500 + pointer.x(), 400 + pointer.y());
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+      QWheelEvent event(QPointF(pointer), QPointF(view->viewport()->mapToGlobal(pointer)), QPoint(),
+                        QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view->viewport(), &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.1);
+    const QPointF now((view->horizontalScrollBar()->value() + pointer.x()) / view->zoom(),
+                      (view->verticalScrollBar()->value() + pointer.y()) / view->zoom());
+    QVERIFY2(std::abs(now.x() - under.x()) < 1 && std::abs(now.y() - under.y()) < 1,
+             qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
+    // Half notches add up; a turn back reduces.
+    wheel(60, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.1);
+    wheel(60, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.1 * 1.1);
+    wheel(-240, Qt::ControlModifier);
+    QCOMPARE(view->zoom(), 1.0);
+    // Without Ctrl the wheel scrolls as before.
+    const int top = view->verticalScrollBar()->value();
+    wheel(-120, {});
+    QVERIFY(view->verticalScrollBar()->value() > top);
+    QCOMPARE(view->zoom(), 1.0);
+  }
+
+  // Left and Right step while there is nothing to scroll across, and scroll when there is; the
+  // wheel steps a picture a notch while there is nothing to scroll its way.
+  void leftRightAndTheWheelStepWhereThereIsNothingToScroll() {
+    ViewerHome home;
+    home.settings().Set(settings::kFitLargePictures, 0);
+    home.Picture("a.jpg", 400, 300);
+    home.Picture("b.jpg", 400, 300);
+    home.Picture("c.jpg", 3000, 2000);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    home.Open(0);
+    CImageView* view = home.view();
+    const auto wheel = [&](QPoint delta) {
+      const QPoint at(20, 20);
+      QWheelEvent event(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), delta,
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view->viewport(), &event);
+      home.Settle();
+    };
+    home.ViewKey(Qt::Key_Right);
+    QCOMPARE(view->currentPosition(), 1);
+    home.ViewKey(Qt::Key_Left);
+    QCOMPARE(view->currentPosition(), 0);
+    wheel(QPoint(0, -120));  // down, toward the user: onward
+    QCOMPARE(view->currentPosition(), 1);
+    wheel(QPoint(0, 50));  // part of a notch does nothing yet
+    QCOMPARE(view->currentPosition(), 1);
+    wheel(QPoint(0, 70));
+    QCOMPARE(view->currentPosition(), 0);
+    wheel(QPoint(-120, 0));  // a wheel across, to the right
+    QCOMPARE(view->currentPosition(), 1);
+    home.ViewKey(Qt::Key_Right);
+    QCOMPARE(view->currentPosition(), 2);
+
+    // Larger than the window: the keys and the wheel scroll it, as the Part has them.
+    test::RunPosted();
+    QVERIFY(view->horizontalScrollBar()->maximum() > 0 && view->verticalScrollBar()->maximum() > 0);
+    home.ViewKey(Qt::Key_Right);
+    QCOMPARE(view->currentPosition(), 2);
+    QCOMPARE(view->horizontalScrollBar()->value(), 30);
+    home.ViewKey(Qt::Key_Left);
+    QCOMPARE(view->horizontalScrollBar()->value(), 0);
+    QCOMPARE(view->currentPosition(), 2);
+    wheel(QPoint(0, -120));
+    QCOMPARE(view->currentPosition(), 2);
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+  }
+
+  // F11 gives the image view the whole screen without a slide show's timer; Escape gives the
+  // window back and stays in image mode, and a large picture is fitted to each in turn.
+  void f11ShowsThePictureOverTheWholeScreen() {
+    ViewerHome home;
+    home.Picture("a.jpg", 4000, 3000);
+    home.Picture("b.jpg", 300, 200);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    home.Open(0);
+    CImageView* view = home.view();
+    CMainFrame& frame = home.frame();
+    const double windowed = view->zoom();
+    home.ViewKey(Qt::Key_F11);
+    test::RunPosted();
+    QVERIFY(view->fullScreen());
+    QVERIFY(frame.windowState() & Qt::WindowFullScreen);
+    QVERIFY(frame.menuBar()->isHidden() && !frame.IsStatusBarVisible());
+    QVERIFY(!view->slideShowRunning());
+    QVERIFY(home.Checked(cmd::kFullScreenView));
+    const QSize screen = frame.screen()->geometry().size();
+    QVERIFY(view->Scaled()->width == screen.width() || view->Scaled()->height == screen.height());
+    QVERIFY(view->zoom() != windowed);
+    // The keys of the walk work there; Right steps, as nothing scrolls in full screen.
+    home.ViewKey(Qt::Key_Right);
+    QCOMPARE(view->currentPosition(), 1);
+    home.Settle();
+    const QImage shown = home.Shown();
+    QCOMPARE(shown.pixelColor(2, 2), QColor(Qt::black));
+    home.ViewKey(Qt::Key_Left);
+    QCOMPARE(view->currentPosition(), 0);
+
+    home.ViewKey(Qt::Key_Escape);
+    test::RunPosted();
+    QCOMPARE(home.view(), view);  // still in image mode
+    QVERIFY(!view->fullScreen());
+    QVERIFY(!(frame.windowState() & Qt::WindowFullScreen));
+    QVERIFY(!frame.menuBar()->isHidden() && frame.IsStatusBarVisible());
+    // Fitted to the window again (its frame may differ by the window manager's margins).
+    QVERIFY(view->zoomFitted());
+    QVERIFY(std::abs(view->zoom() - windowed) < 0.01);
+    QVERIFY(!view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible());
+    QVERIFY2(
+        frame.frameGeometry().width() <= 1195 && frame.frameGeometry().height() <= 895,
+        qPrintable(
+            QStringLiteral("%1x%2").arg(frame.frameGeometry().width()).arg(frame.frameGeometry().height())));
+    home.ViewKey(Qt::Key_F11);
+    home.ViewKey(Qt::Key_F11);
+    QVERIFY(!view->fullScreen());
+    home.ViewKey(Qt::Key_Escape);  // out of full screen already: out of image mode
+    test::RunPosted();
+    QVERIFY(!home.view());
   }
 
   void aWindowFittedOffTheWorkAreaMovesBackWithThePointerOverItsButton() {
@@ -376,30 +610,73 @@ class ImageViewTest : public QObject {
     QVERIFY(home.view()->picture()->halftone());
   }
 
-  void repeatsPiledUpWhileAPictureDecodedCountAsThatStep() {
+  // A held key shows each picture it steps to: its repeats are dropped while the picture of the
+  // step before still decodes. Separate presses are never dropped, even forty in the same
+  // millisecond that the window system marks as repeats.
+  void aHeldKeyShowsEveryPictureItStepsToAndSeparatePressesAllStep() {
+    struct Gate {
+      std::mutex lock;
+      std::condition_variable changed;
+      bool open = false;
+      void Set(bool on) {
+        {
+          std::lock_guard<std::mutex> guard(lock);
+          open = on;
+        }
+        changed.notify_all();
+      }
+      void Wait() {
+        std::unique_lock<std::mutex> wait(lock);
+        changed.wait(wait, [this] { return open; });
+      }
+    } gate;
     ViewerHome home;
-    Pictures(home, 6, 1600, 1200);
-    // A worker that never has the picture: every step decodes here.
-    home.StartViewer([](const std::string&, const DecodeRequest&) { return std::unique_ptr<Picture>(); });
-    home.Open(0);
+    struct OpenAtTheEnd {
+      Gate& gate;
+      ~OpenAtTheEnd() { gate.Set(true); }
+    } openAtTheEnd{gate};  // before the home stops its workers
+    for (int i = 0; i <= 40; ++i) home.Picture(QString::asprintf("p%02d.jpg", i).toStdString(), 40, 30);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer([&](const std::string& path, const DecodeRequest& request, std::string* error) {
+      gate.Wait();
+      return LoadPicture(path, error, request);
+    });
+    home.Open(0, false);
     CImageView* view = home.view();
+    QVERIFY(view->loading());
+    QVERIFY2(home.Status().startsWith(QStringLiteral("1/41 (loading...) p00.jpg")),
+             qPrintable(home.Status()));
     const auto press = [&](ulong time, bool repeat) {
       QKeyEvent event(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), repeat);
       event.setTimestamp(time);
       QApplication::sendEvent(view, &event);
     };
+    // Held while nothing decodes: the press steps, its repeats wait for the picture.
     press(100000, false);
     QCOMPARE(view->currentPosition(), 1);
-    // Stamped 1 and 2 ms after the press, while the picture decoded: dropped.
-    press(100001, true);
-    press(100002, true);
+    press(100033, true);
+    press(100066, true);
     QCOMPARE(view->currentPosition(), 1);
-    // Made long after the step: it steps.
-    press(200000, true);
+    // A key pressed anew steps at once, though nothing is shown yet.
+    press(100100, false);
     QCOMPARE(view->currentPosition(), 2);
-    // A key pressed anew always steps.
-    press(200001, false);
+    QVERIFY(view->loading());
+    gate.Set(true);
+    home.WaitShown();
+    QCOMPARE(view->currentPath(), home / "p02.jpg");
+    QVERIFY(view->picture());
+    // Shown: the next repeat steps again.
+    press(200000, true);
+    home.WaitShown();
     QCOMPARE(view->currentPosition(), 3);
+
+    // A script's presses at once: the first a press, the others marked as repeats.
+    home.Settle();
+    press(300000, false);
+    for (int i = 0; i < 36; ++i) press(300000, true);
+    QCOMPARE(view->currentPosition(), 40);
+    home.WaitShown();
+    QCOMPARE(view->currentPath(), home / "p40.jpg");
   }
 
   void aListThatChangesUnderTheViewNeverLosesThePictureShown() {

@@ -53,7 +53,8 @@ class PictureWindowTest : public QObject {
     QFETCH(QSize, picture);
     QFETCH(int, enlarged);
     QFETCH(QSize, window);
-    ViewerHome home;  // a work area of 1200 x 900
+    ViewerHome home;                                      // a work area of 1200 x 900
+    home.settings().Set(settings::kFitLargePictures, 0);  // the picture window's own caps at zoom 1.0
     home.WriteCatalogue({Line(home.Picture("a.jpg", picture.width(), picture.height()), "Lake at dawn")});
     home.StartViewer();
     home.Open(0);

@@ -41,6 +41,27 @@ class SlideShowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Over the whole screen, the screen is the view area: a large picture is fitted to it whole.
+  void aFullScreenShowFitsALargePictureToTheScreen() {
+    ViewerHome home;
+    home.Picture("a.jpg", 4000, 3000);
+    home.Picture("b.jpg", 300, 200);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    QVERIFY(home.Run(cmd::kSlideshowAll));
+    home.Settle();
+    const QSize screen = home.frame().screen()->geometry().size();
+    const QSize scaled(home.view()->Scaled()->width, home.view()->Scaled()->height);
+    QVERIFY(scaled.width() <= screen.width() && scaled.height() <= screen.height());
+    QVERIFY(scaled.width() == screen.width() || scaled.height() == screen.height());
+    // Centred: black on neither side of the long edge.
+    const QImage shown = home.Shown();
+    QVERIFY(qRed(shown.pixel(shown.width() / 2, 1)) > 150 || qRed(shown.pixel(1, shown.height() / 2)) > 150);
+    home.clock.Tick();
+    home.Settle();
+    QCOMPARE(home.view()->zoom(), 1.0);  // a small one is never enlarged
+  }
+
   void aFullScreenShowGivesBackTheBarsAsTheyWere_data() {
     QTest::addColumn<bool>("toolBar");
     QTest::addColumn<bool>("statusBar");
@@ -113,8 +134,8 @@ class SlideShowTest : public QObject {
     QTest::newRow("all: to the last, then the end")
         << all << 3 << QList<int>{} << -1 << false << "0 1* 2* end";
     QTest::newRow("all from the selected picture") << all << 5 << QList<int>{} << 3 << false << "3 4* end";
-    // At the last the worker turns back, so that the first after the wrap is decoded here.
-    QTest::newRow("all, looping") << all << 3 << QList<int>{} << -1 << true << "0 1* 2* 0 1*";
+    // At the last the workers turn back, and have the first after the wrap decoded too.
+    QTest::newRow("all, looping") << all << 3 << QList<int>{} << -1 << true << "0 1* 2* 0* 1*";
     QTest::newRow("all of one picture") << all << 1 << QList<int>{} << -1 << false << "0 end";
     QTest::newRow("all of one picture, looping") << all << 1 << QList<int>{} << -1 << true << "0 0 0";
     QTest::newRow("tagged: only those") << tagged << 6 << QList<int>{1, 3, 4} << -1 << false << "1 3* 4* end";

@@ -14,3 +14,5 @@ pixmere_add_ui_test(viewer_orientation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/or
                     ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)
 pixmere_add_ui_test(viewer_animation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/animation_view_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h LIBS pixmere_test_gif_writer)
+pixmere_add_ui_test(viewer_hidpi_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/hidpi_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/viewer_test_support.h)

@@ -32,6 +32,41 @@ TEST(ViewGeometry, EnlargingStopsBeforeTheSizePassesAnInteger) {
   EXPECT_FALSE(ScaledSize(4000, 3000, ZoomOfSteps(steps + 1)).has_value());
 }
 
+TEST(ViewGeometry, FitZoomShrinksOnlyWhatDoesNotFit) {
+  struct Case {
+    const char* what;
+    int width, height;
+    PixelSize area;
+    PixelSize scaled;  // at the fitted zoom
+  } cases[] = {
+      {"fits: never enlarged", 400, 300, {1000, 800}, {400, 300}},
+      {"exactly the area", 1000, 800, {1000, 800}, {1000, 800}},
+      {"too wide", 4000, 300, {1000, 800}, {1000, 75}},
+      {"too tall", 300, 4000, {1000, 800}, {60, 800}},
+      {"4000 x 3000 in 1211 x 838: the height decides", 4000, 3000, {1211, 838}, {1117, 838}},
+      {"a width the quotient rounds up", 3001, 7, {1000, 800}, {1000, 2}},
+      {"no area at all", 50, 50, {0, -3}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double zoom = FitZoom(c.width, c.height, c.area);
+    EXPECT_LE(zoom, 1.0);
+    EXPECT_EQ(ScaledSize(c.width, c.height, zoom), c.scaled);
+  }
+  // Room for the picture inside the fitted window: FittedWidth and FittedHeight give the work
+  // area less 5 for a picture of exactly that size, and no room for a scroll bar is added.
+  const PixelSize most = LargestPictureArea(kArea, 60, 120);
+  EXPECT_EQ(FittedWidth(most.width, 660, 600, kArea), 1275);
+  const FittedSize size = FittedHeight(most.height, 520, 400, 1275, kArea, 16);
+  EXPECT_EQ(size.height, 995);
+  EXPECT_EQ(size.width, 1275);
+  EXPECT_EQ(ScrollTotal(false, most, PixelSize{most.width + 2, most.height}, 16), (PixelSize{10, 10}));
+  // The steps go from the fitted base and back to it exactly.
+  const ZoomState fitted{0.25, 0, true};
+  EXPECT_EQ((ZoomState{0.25, 1, false}.zoom()), 0.25 * 1.1);
+  EXPECT_EQ((ZoomState{0.25, 1 - 1, false}.zoom()), fitted.zoom());
+}
+
 TEST(ViewGeometry, FittingTheMainWindow) {
   // The window is 60 pixels wider and 120 taller than its picture pane.
   struct Case {
@@ -120,28 +155,31 @@ TEST(ViewTexts, TitleAndStatusLine) {
   EXPECT_EQ(ImageTitle("Zembrant Image Pixmere", "/pics/a.jpg", "A cat"),
             "Zembrant Image Pixmere [a.jpg -- A cat]");
   EXPECT_EQ(ImageTitle("Zembrant Image Pixmere", "/pics/a.jpg", ""), "Zembrant Image Pixmere [a.jpg -- ]");
-  EXPECT_EQ(ImageStatusLine(2, 3, false, "/pics/b.jpg", "100% dog"), "2/3 b.jpg -- 100% dog");
-  EXPECT_EQ(ImageStatusLine(1, 40, true, "/pics/%s.jpg", "x"), "1/40 (pre-fetching...) %s.jpg -- x");
+  EXPECT_EQ(ImageStatusLine(2, 3, ShowState::kShown, "/pics/b.jpg", "100% dog"), "2/3 b.jpg -- 100% dog");
+  EXPECT_EQ(ImageStatusLine(1, 40, ShowState::kPrefetching, "/pics/%s.jpg", "x"),
+            "1/40 (pre-fetching...) %s.jpg -- x");
+  EXPECT_EQ(ImageStatusLine(7, 40, ShowState::kLoading, "/pics/g.jpg", "x", 25),
+            "7/40 (loading...) g.jpg -- x (25%)");
+  EXPECT_EQ(ImageStatusLine(7, 40, ShowState::kShown, "/pics/g.jpg", "x", 100), "7/40 g.jpg -- x");
 }
 
-TEST(KeyRepeatGate, RepeatsMadeDuringASlowStepCountAsThatStep) {
+TEST(KeyRepeatGate, AHeldKeyWaitsForEachPictureButSeparatePressesNeverDo) {
   KeyRepeatGate gate;
-  EXPECT_FALSE(gate.PiledUp(1000, true));
-  // A step that decoded for 200 ms, started by a key stamped 1000.
-  gate.StepStarted(1000, 50000.0);
-  gate.StepEnded(50200.0);
-  EXPECT_TRUE(gate.PiledUp(1030, true));
-  EXPECT_TRUE(gate.PiledUp(1199, true));
-  EXPECT_FALSE(gate.PiledUp(1200, true));   // made once the picture was shown
-  EXPECT_FALSE(gate.PiledUp(1030, false));  // a key pressed anew always counts
-  // A step taken from the worker is quick: the next repeat steps again.
-  gate.StepStarted(1230, 50230.0);
-  gate.StepEnded(50232.0);
-  EXPECT_FALSE(gate.PiledUp(1260, true));
-  // Events without a time are never taken for piled up.
-  gate.StepStarted(0, 60000.0);
-  gate.StepEnded(61000.0);
-  EXPECT_FALSE(gate.PiledUp(10, true));
+  EXPECT_FALSE(gate.Drop(1000, false, false));
+  // The keyboard's repeats, 33 ms apart: dropped only while the step before still decodes.
+  EXPECT_TRUE(gate.Drop(1033, true, true));
+  EXPECT_TRUE(gate.Drop(1066, true, true));
+  EXPECT_FALSE(gate.Drop(1099, true, false));
+  // A key pressed anew always counts.
+  EXPECT_FALSE(gate.Drop(1132, false, true));
+  // A script's presses in the same millisecond, marked as repeats by the window system.
+  EXPECT_FALSE(gate.Drop(5000, false, true));
+  for (int i = 0; i < 39; ++i) EXPECT_FALSE(gate.Drop(5000, true, true)) << i;
+  EXPECT_FALSE(gate.Drop(5004, true, true));
+  EXPECT_TRUE(gate.Drop(5040, true, true));
+  // Events without a time, or from a clock that went back, are never dropped.
+  EXPECT_FALSE(gate.Drop(0, true, true));
+  EXPECT_FALSE(gate.Drop(100, true, true));
 }
 
 }  // namespace

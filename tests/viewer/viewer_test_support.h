@@ -11,7 +11,7 @@
 
 #include "../list/list_test_support.h"
 #include "frame/image_mode_view.h"
-#include "pictures/prefetch_worker.h"
+#include "pictures/decode_ahead.h"
 #include "viewer/image_mode.h"
 #include "viewer/image_view.h"
 #include "viewer/picture_window.h"
@@ -110,17 +110,20 @@ class ViewerHome : public ListHome {
   explicit ViewerHome(WorkArea area = kWorkArea) : area_(area) {}
   ~ViewerHome() { End(); }
 
-  // A start of the program with image mode installed; the worker decodes with load (unset:
+  // A start of the program with image mode installed; the workers decode with load (unset:
   // LoadPicture).
-  void StartViewer(PrefetchWorker::LoadFunction load = {}) {
-    worker_ = std::make_unique<PrefetchWorker>(std::move(load), [this] {
-      QMetaObject::invokeMethod(
-          &context_,
-          [this] {
-            if (started_) frame().document().PrefetchStateChanged();
-          },
-          Qt::QueuedConnection);
-    });
+  void StartViewer(DecodeAhead::LoadFunction load = {}, DecodeAhead::Options options = {}) {
+    worker_ = std::make_unique<DecodeAhead>(
+        std::move(load),
+        [this] {
+          QMetaObject::invokeMethod(
+              &context_,
+              [this] {
+                if (started_) frame().document().PrefetchStateChanged();
+              },
+              Qt::QueuedConnection);
+        },
+        options);
     worker_->Start();
     Start();
     if (QTest::currentTestFailed()) return;
@@ -142,7 +145,7 @@ class ViewerHome : public ListHome {
     if (worker_) worker_->Stop();
   }
 
-  PrefetchWorker& worker() { return *worker_; }
+  DecodeAhead& worker() { return *worker_; }
   CImageView* view() {
     ImageModeView* open = frame().document().imageView();
     return open ? qobject_cast<CImageView*>(open->widget()) : nullptr;
@@ -157,7 +160,8 @@ class ViewerHome : public ListHome {
     Key(Qt::Key_Return);
     if (settle) Settle();
   }
-  // A key pressed in the image view.
+  // A key pressed in the image view, and the picture it asks for shown (decoding is never
+  // waited for by the window itself).
   void ViewKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QVERIFY(view());
     if (!frame().isActiveWindow()) {
@@ -165,12 +169,26 @@ class ViewerHome : public ListHome {
       QVERIFY(QTest::qWaitForWindowActive(&frame()));
     }
     QTest::keyClick(view(), key, modifiers);
+    WaitShown();
   }
-  // The worker has finished what it was asked and the window has caught up with it (its state
-  // messages, the paint).
+  // A command as a menu item or a key runs it, and the picture it asks for shown.
+  bool Run(int id) {
+    const bool done = ListHome::Run(id);
+    WaitShown();
+    return done;
+  }
+  // The picture the view names is decoded and shown (at once when nothing is loading).
+  void WaitShown() {
+    if (!view() || !view()->loading()) return;
+    QTRY_VERIFY_WITH_TIMEOUT(!view() || !view()->loading(), 10000);
+    RunPosted();
+  }
+  // The workers have finished what they were asked and the window has caught up with them (its
+  // state messages, the paint).
   void Settle() {
     if (worker_) QTRY_VERIFY_WITH_TIMEOUT(worker_->IsIdle(), 10000);
     RunPosted();
+    WaitShown();
     if (view()) view()->viewport()->repaint();
     RunPosted();
   }
@@ -201,7 +219,7 @@ class ViewerHome : public ListHome {
 
  private:
   WorkArea area_;
-  std::unique_ptr<PrefetchWorker> worker_;
+  std::unique_ptr<DecodeAhead> worker_;
   QObject context_;
   bool started_ = false;
 };

@@ -1,6 +1,7 @@
 // Draws the program's artwork: the strip of toolbar button images (17 images of 24 x 24 pixels
 // side by side, in the order of the toolbar's button list), the program icon, the picture list's
-// item marks (three 11 x 17 images side by side: the tag dot, the protect shield, both) and the
+// item marks (three 11 x 17 images side by side: the tag dot, the protect shield, both), the
+// strips again at twice the size for screens of pixel ratio 2 (@2x), and the
 // 64 x 64 placeholder of a thumbnail not made yet, and the program icon of the desktop's icon
 // theme (icons/: every hicolor size, and the same drawing as SVG). Run it after a change and
 // commit the pictures it writes:
@@ -328,12 +329,15 @@ std::vector<Drawing> ButtonDrawings() {
   };
 }
 
-QImage ButtonStrip() {
+// scale 2: the same drawing on twice the pixels, for screens of pixel ratio 2.
+QImage ButtonStrip(int scale) {
   const std::vector<Drawing> drawings = ButtonDrawings();
-  QImage strip(kSize * static_cast<int>(drawings.size()), kSize, QImage::Format_ARGB32_Premultiplied);
+  QImage strip(scale * kSize * static_cast<int>(drawings.size()), scale * kSize,
+               QImage::Format_ARGB32_Premultiplied);
   strip.fill(Qt::transparent);
   QPainter p(&strip);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(scale, scale);
   for (size_t i = 0; i < drawings.size(); ++i) {
     p.save();
     p.translate(static_cast<qreal>(i) * kSize, 0);
@@ -442,12 +446,13 @@ void Shield(QPainter& p, const QRectF& r) {
   p.drawLine(QPointF(r.center().x(), r.top() + 2), QPointF(r.center().x(), r.bottom() - 2.5));
 }
 
-QImage ItemMarks() {
+QImage ItemMarks(int scale) {
   constexpr int kMarkWidth = 11, kMarkHeight = 17;
-  QImage strip(3 * kMarkWidth, kMarkHeight, QImage::Format_ARGB32);
+  QImage strip(scale * 3 * kMarkWidth, scale * kMarkHeight, QImage::Format_ARGB32);
   strip.fill(Qt::transparent);
   QPainter p(&strip);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(scale, scale);
   TagDot(p, QPointF(5.5, 8.5), 4.2);
   Shield(p, QRectF(kMarkWidth + 1, 2.5, 9, 12));
   Shield(p, QRectF(2 * kMarkWidth + 0.5, 1.5, 8, 11));
@@ -496,12 +501,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString dir = QString::fromLocal8Bit(argv[1]);
-  bool ok = Save(ButtonStrip(), dir + "/buttons.png");
+  bool ok = Save(ButtonStrip(1), dir + "/buttons.png");
+  ok = Save(ButtonStrip(2), dir + "/buttons@2x.png") && ok;
   ok = Save(ProgramIcon(128), dir + "/pixmere.png") && ok;
   for (const int size : kIconThemeSizes)
     ok = Save(ProgramIcon(size), dir + QStringLiteral("/icons/pixmere-%1.png").arg(size)) && ok;
   ok = SaveProgramIconSvg(dir + "/icons/pixmere.svg") && ok;
-  ok = Save(ItemMarks(), dir + "/item_marks.png") && ok;
+  ok = Save(ItemMarks(1), dir + "/item_marks.png") && ok;
+  ok = Save(ItemMarks(2), dir + "/item_marks@2x.png") && ok;
   ok = Save(Placeholder(), dir + "/placeholder.png") && ok;
   return ok ? 0 : 1;
 }
