@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/browse_for_folder.h"
@@ -117,7 +118,10 @@ CDirectoryBar::CDirectoryBar(SettingsStore& settings, QWidget* parent)
   filter_->setObjectName(QStringLiteral("filterField"));
   filter_->setPlaceholderText(QString::fromUtf8(LoadString(kStrFilterPlaceholder)));
   filter_->setClearButtonEnabled(true);
-  filter_->setMinimumWidth(kFilterMinimumWidth);
+  // Wide enough for the whole hint, with room for the frame and the clear button.
+  const QFontMetrics metrics = filter_->fontMetrics();
+  const int hintWidth = metrics.horizontalAdvance(filter_->placeholderText()) + 2 * metrics.height() + 12;
+  filter_->setMinimumWidth(std::max(kFilterMinimumWidth, hintWidth));
   filter_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   filter_->installEventFilter(new EscapeClears(filter_));
   addWidget(filter_);
