@@ -185,11 +185,14 @@ class ViewerHome : public ListHome {
   }
   // The workers have finished what they were asked and the window has caught up with them (its
   // state messages, the paint).
+  // The paint of a picture waited for asks for the pictures ahead: those are waited for too.
   void Settle() {
     if (worker_) QTRY_VERIFY_WITH_TIMEOUT(worker_->IsIdle(), 10000);
     RunPosted();
     WaitShown();
     if (view()) view()->viewport()->repaint();
+    RunPosted();
+    if (worker_) QTRY_VERIFY_WITH_TIMEOUT(worker_->IsIdle(), 10000);
     RunPosted();
   }
   QString Status() { return frame().statusText(); }
