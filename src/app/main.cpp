@@ -70,5 +70,14 @@ int main(int argc, char** argv) {
   pixmere::CPixmereApp app(&instance, opening);
   if (!app.InitInstance()) return app.ExitInstance(1);
   const int code = QApplication::exec();
-  return app.ExitInstance(code);
+  const int exitCode = app.ExitInstance(code);
+  // Everything is saved by now. Qt's Wayland client (6.4) can hang for good while it tears its
+  // connection down, its event thread waiting in wl_display_read_events for a reader that never
+  // reads and the application waiting for that thread: on Wayland the process ends here,
+  // without that teardown, so that a close or an ending signal always ends it.
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
+  return exitCode;
 }

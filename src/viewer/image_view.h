@@ -171,13 +171,15 @@ class CImageView : public QAbstractScrollArea, public ImageModeView {
   void SpawnWindow();
   // The whole screen for the view, or the window back (F11; a slide show starts in it).
   void SetFullScreen(bool on);
-  // The wheel turned without Ctrl over a picture with nothing to scroll that way: a step a notch.
+  // The wheel turned without Ctrl with nothing left to scroll that way: a step a notch.
   void WheelSteps(int angle);
 
   // ---- Removal (image_view_removal.cpp) ----
   // To the Trash when "Use Trash" is on; permanently, for good after its own question.
   void DeleteShown(bool permanently);
   void MoveShown(bool browse);
+  // The list's last delete, move or rename taken back; the first picture brought back is shown.
+  void UndoLastStep();
   // The picture at old has left the list: show the one at next, or end image mode.
   void ShowAfterRemoval(int old, int next);
 

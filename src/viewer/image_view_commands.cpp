@@ -10,6 +10,7 @@
 #include "commands/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/pixmere_doc.h"
+#include "list/file_operations.h"
 #include "list/list_commands.h"
 #include "list/new_pictures.h"
 #include "list/pixmere_view.h"
@@ -42,6 +43,7 @@ bool CImageView::Handles(int id) const {
     case kHalftone:
     case kDelete:
     case kDeletePermanently:
+    case kUndo:
     case kMoveButton:
     case kMove:
     case kSetWallpaper:
@@ -89,6 +91,12 @@ void CImageView::UpdateState(int id, CommandState& state) const {
     case kDeletePermanently: {
       const int entry = catalogue().FindByPath(currentPath_);
       state.enabled = entry >= 0 && !catalogue().entry(entry).isProtected;
+      break;
+    }
+    case kUndo: {
+      const UndoHistory& history = list_.fileOperations().history();
+      state.enabled = !history.empty();
+      state.text = UndoMenuText(history.Last()) + "\tCtrl+Z";
       break;
     }
     case kToggleImageMode:
@@ -140,6 +148,9 @@ void CImageView::Execute(int id) {
       break;
     case kDeletePermanently:
       DeleteShown(true);
+      break;
+    case kUndo:
+      UndoLastStep();
       break;
     case kMoveButton:
       MoveShown(false);

@@ -73,6 +73,36 @@ void CImageView::MoveShown(bool browse) {
   ShowAfterRemoval(old, count == countBefore - 1 ? next : std::min(old, count - 1));
 }
 
+void CImageView::UndoLastStep() {
+  ListFileOperations& files = list_.fileOperations();
+  const UndoStep* step = files.history().Last();
+  if (!step) return;
+  std::vector<std::string> paths;
+  for (const UndoItem& item : step->items) paths.push_back(item.before.path);
+  files.Undo();
+  if (ended_) return;
+  // The list took the pictures back into their sorted places; the first of them still listed
+  // (one brought back under a free name is not found by its old one) is shown.
+  for (const std::string& path : paths) {
+    const int entry = catalogue().FindByPath(path);
+    const int position = entry >= 0 ? PositionOfEntry(list_, entry) : -1;
+    if (position < 0) continue;
+    Resync();  // the row the picture shown has now, for the selection to follow from
+    BeginStep();
+    GoTo(position);
+    return;
+  }
+  // Nothing of the step came back into this list: the picture shown stays, or, moved away by
+  // the Undo, the one that took its row.
+  const int entry = catalogue().FindByPath(currentPath_);
+  if (entry >= 0 && PositionOfEntry(list_, entry) >= 0) {
+    Resync();
+    UpdateStatusLine();
+    return;
+  }
+  ShowAfterRemoval(currentPosition_, currentPosition_);
+}
+
 void CImageView::ShowAfterRemoval(int old, int next) {
   const int count = list_.ItemCount();
   if (next >= count) next = count - 1;

@@ -119,12 +119,15 @@ void CImageView::wheelEvent(QWheelEvent* event) {
     event->accept();
     return;
   }
-  // Nothing to scroll along the wheel's way (the picture fits, or full screen): it steps.
+  // Nothing left to scroll in the wheel's direction (the picture fits, full screen, or its edge
+  // already in sight that way): it steps. Turned down or right, the bar's value would grow.
   const QPoint delta = event->angleDelta();
   const bool vertical = std::abs(delta.y()) >= std::abs(delta.x());
+  const int angle = vertical ? delta.y() : delta.x();
   const QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
-  if (fullScreen_ || bar->maximum() <= 0) {
-    WheelSteps(vertical ? delta.y() : delta.x());
+  const bool atEnd = angle < 0 ? bar->value() >= bar->maximum() : angle > 0 && bar->value() <= bar->minimum();
+  if (fullScreen_ || atEnd) {
+    WheelSteps(angle);
     event->accept();
     return;
   }

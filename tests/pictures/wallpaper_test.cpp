@@ -85,8 +85,8 @@ TEST_F(WallpaperTest, AJpegBecomesATrueColourBmpOfItsFullSize) {
 // A picture with transparency becomes a true-colour BMP composed over black, as the desktop shows
 // the picture alone; an opaque PNG keeps its colours.
 TEST_F(WallpaperTest, ATransparentPngIsComposedOverBlack) {
-  std::vector<uint8_t> rgba;
-  for (int x = 0; x < 3; ++x) rgba.insert(rgba.end(), {200, 100, 50, static_cast<uint8_t>(x * 127)});
+  // One colour at alpha 0, 127 and 254.
+  const std::vector<uint8_t> rgba = {200, 100, 50, 0, 200, 100, 50, 127, 200, 100, 50, 254};
   test::WriteBytes(Path("ghost.png"), test::EncodePng(3, 1, rgba, true));
   ASSERT_EQ(SavePictureAsBmp(Path("ghost.png"), Path("out.bmp")), 0);
   const std::string bmp = ReadAll(Path("out.bmp"));

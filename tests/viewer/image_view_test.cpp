@@ -440,6 +440,62 @@ class ImageViewTest : public QObject {
     QVERIFY(view->verticalScrollBar()->value() > 0);
   }
 
+  // Over a picture larger than the window the wheel scrolls until the picture's edge is in sight
+  // in its direction, and steps with the next notch that way: down at the bottom onward, up at
+  // the top back, across at the side edge likewise.
+  void theWheelStepsOnceItsScrollBarIsAtTheEnd() {
+    ViewerHome home;
+    home.settings().Set(settings::kFitLargePictures, 0);
+    home.Picture("a.jpg", 400, 300);
+    home.Picture("b.jpg", 3000, 2000);
+    home.Picture("c.jpg", 400, 300);
+    home.settings().Set(settings::kSortColumn, 0);
+    home.StartViewer();
+    home.Open(1);
+    CImageView* view = home.view();
+    const auto wheel = [&](QPoint delta) {
+      const QPoint at(20, 20);
+      QWheelEvent event(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), delta,
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view->viewport(), &event);
+      home.Settle();
+    };
+    test::RunPosted();
+    QScrollBar* down = view->verticalScrollBar();
+    QScrollBar* across = view->horizontalScrollBar();
+    QVERIFY(down->maximum() > 0 && across->maximum() > 0);
+    struct Case {
+      const char* what;
+      QScrollBar* bar;
+      int from;  // the bar's value before the notch; -1: its maximum, -2: a little short of it
+      QPoint delta;
+      int shownAfter;
+    };
+    const Case cases[] = {
+        {"down a little short of the bottom: scrolls to it", down, -2, {0, -120}, 1},
+        {"down at the bottom: onward", down, -1, {0, -120}, 2},
+        {"up a little below the top: scrolls", down, 10, {0, 120}, 1},
+        {"up at the top: back", down, 0, {0, 120}, 0},
+        {"down at the top: scrolls", down, 0, {0, -120}, 1},
+        {"right at the right edge: onward", across, -1, {-120, 0}, 2},
+        {"left at the left edge: back", across, 0, {120, 0}, 0},
+        {"left away from the left edge: scrolls", across, -1, {120, 0}, 1},
+    };
+    for (const Case& c : cases) {
+      if (view->currentPosition() != 1) {
+        QVERIFY(home.Run(cmd::kFirst));
+        home.ViewKey(Qt::Key_PageDown);
+        test::RunPosted();
+      }
+      QCOMPARE(view->currentPosition(), 1);
+      const int from = c.from == -1 ? c.bar->maximum() : c.from == -2 ? c.bar->maximum() - 10 : c.from;
+      c.bar->setValue(from);
+      wheel(c.delta);
+      QVERIFY2(view->currentPosition() == c.shownAfter, c.what);
+      if (c.shownAfter == 1) QVERIFY2(c.bar->value() != from, c.what);
+    }
+  }
+
   // F11 gives the image view the whole screen without a slide show's timer; Escape gives the
   // window back and stays in image mode, and a large picture is fitted to each in turn.
   void f11ShowsThePictureOverTheWholeScreen() {

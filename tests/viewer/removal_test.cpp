@@ -114,6 +114,35 @@ class RemovalTest : public QObject {
     QCOMPARE(QString::fromStdString(home.view()->currentPath()), QString::fromStdString(home / "c.jpg"));
   }
 
+  void undoInTheImageViewBringsTheDeletedPictureBackAndShowsIt() {
+    ViewerHome home;
+    Pictures(home, 3);
+    home.settings().Set(settings::kAskBeforeDelete, 0);
+    home.StartViewer();
+    home.Open(1);
+    QVERIFY(!home.Enabled(cmd::kUndo));
+    home.ViewKey(Qt::Key_Delete);
+    test::RunPosted();
+    QVERIFY(!Exists(home / "b.jpg"));
+    QCOMPARE(home.view()->currentPath(), home / "c.jpg");
+    QVERIFY(home.Enabled(cmd::kUndo));
+    QCOMPARE(home.frame().router().Action(cmd::kUndo)->text(), QStringLiteral("&Undo Delete of b.jpg\tCtrl+Z"));
+    home.ViewKey(Qt::Key_Z, Qt::ControlModifier);
+    test::RunPosted();
+    QVERIFY(Exists(home / "b.jpg"));
+    QCOMPARE(home.list().ItemCount(), 3);
+    QVERIFY(home.catalogue().FindByPath(home / "b.jpg") >= 0);
+    // Back in its sorted row, shown, and the list's one selection.
+    QCOMPARE(home.view()->currentPath(), home / "b.jpg");
+    QCOMPARE(home.view()->currentPosition(), 1);
+    QCOMPARE(home.list().SelectedCount(), 1);
+    QCOMPARE(home.list().SelectedPositions().front(), 1);
+    QVERIFY(!home.Enabled(cmd::kUndo));
+    // Next goes on from there.
+    home.ViewKey(Qt::Key_PageDown);
+    QCOMPARE(home.view()->currentPath(), home / "c.jpg");
+  }
+
   void theQuestionBeforeADelete() {
     ViewerHome home;
     Pictures(home, 3);
