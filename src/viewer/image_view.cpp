@@ -261,7 +261,12 @@ void CImageView::PrefetchNext() {
   const DecodeRequest request = ShowRequest();
   std::vector<DecodeAhead::Job> jobs;
   // What is needed now first: the picture named (or its whole for a zoom), then the walk ahead.
-  if (loading_) jobs.push_back({currentPath_, request});
+  // While the picture named is still to come, it is all the workers get: the pictures ahead would
+  // take processors and memory from it, and are asked for once it is painted.
+  if (loading_) {
+    ahead->Want({{currentPath_, request}});
+    return;
+  }
   if (wantingWhole_) jobs.push_back({currentPath_, WholeRequest()});
   forward_ = ChoosePrefetch(mode_, list_, currentPosition_, forward_).forward;
   for (const int position : PositionsAhead(mode_, list_, currentPosition_, forward_, kPicturesAhead, 1))
