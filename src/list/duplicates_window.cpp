@@ -80,6 +80,8 @@ CDuplicatesWindow::CDuplicatesWindow(CPixmereView& list) : QDialog(&list), list_
                           QStringLiteral("Newsgroup"), QStringLiteral("Subject"), QStringLiteral("Date")});
   tree_->setIconSize(QSize(kIconSize, kIconSize));
   tree_->setUniformRowHeights(false);
+  // Long paths keep their file names in sight.
+  tree_->setTextElideMode(Qt::ElideMiddle);
   layout->addWidget(tree_, 1);
   note_ = new QLabel(this);
   note_->setObjectName(QStringLiteral("searchNote"));
@@ -138,6 +140,7 @@ void CDuplicatesWindow::Search(bool wholeCatalogue) {
   progress_->setRange(0, std::max(1, static_cast<int>(inputs_.size())));
   progress_->setValue(0);
   progress_->show();
+  cancel_->show();
   cancel_->setEnabled(true);
   whole_->setEnabled(false);
   selectSmaller_->setEnabled(false);
@@ -163,7 +166,9 @@ void CDuplicatesWindow::Finished() {
   if (search->hashedNow() > 0 || cacheDamaged_) cacheDamaged_ = cache_.Save(cachePath_) != 0;
   cancel_->setEnabled(false);
   whole_->setEnabled(true);
+  // Without its progress bar the idle button would stretch across the window.
   progress_->hide();
+  cancel_->hide();
   QStringList notes;
   if (search->cancelled())
     notes << QStringLiteral("The search was cancelled: only the pictures hashed so far are compared.");

@@ -24,7 +24,11 @@ std::string ImageStatusLine(int ordinal, int total, ShowState state, const std::
   line += ItemLabel(path, false);
   line += " -- ";
   line += subject;
-  if (zoomPercent != 100) line += " (" + std::to_string(zoomPercent) + "%)";
+  if (zoomPercent != 100) {
+    // After an empty subject the line already ends in the separator's space.
+    if (line.back() != ' ') line += ' ';
+    line += "(" + std::to_string(zoomPercent) + "%)";
+  }
   return line;
 }
 

@@ -181,8 +181,8 @@ class FrameWindowTest : public QObject {
       items << (item->isSeparator() ? QStringLiteral("-") : item->text());
     QCOMPARE(items, (QStringList{"T&humbnails", "Main &Toolbar", "&Status Bar", "&Directory Bar", "-",
                                  "Toggle &Image Mode\tEnter", "Full Scr&een\tF11", "-", "This Session &Only",
-                                 "-", "Sort &By", "&Choose Directory...\tCtrl+O", "-",
-                                 "Show Tidewell's &Fabrivex...\tCtrl+I"}));
+                                 "-", "Sort &By", "&Choose Directory...\tCtrl+O", "Fi&lter\tCtrl+F",
+                                 "-", "Show Tidewell's &Fabrivex...\tCtrl+I"}));
     QStringList sorts;
     for (QAction* item : frame->menuBar()->actions().at(2)->menu()->actions().at(10)->menu()->actions())
       sorts << item->text();

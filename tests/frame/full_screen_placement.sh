@@ -5,6 +5,8 @@
 # maximized window comes back maximized.
 #   full_screen_placement.sh PIXMERE PIXMERE_LINK PIXMERE_REG   (run in a private home)
 # Exits 77 (skipped) when Xvfb, openbox, xdotool, xwininfo or xprop is missing.
+# Every wait is bounded by the clock, generously: on a loaded machine of two cores a server or
+# the window manager can take many seconds to come up, and a wait that is met ends at once.
 set -u
 pixmere=$1
 link=$2
@@ -27,18 +29,22 @@ trap cleanup EXIT INT TERM
 # A display of its own: Xvfb picks a free number and writes it to the descriptor.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xserver=$!
-deadline=$(($(date +%s) + 10))
+deadline=$(($(date +%s) + 30))
 while [ ! -s "$work/display" ]; do
   [ "$(date +%s)" -lt "$deadline" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
   sleep 0.05
 done
 export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
+openbox >"$work/openbox.log" 2>&1 &
 wm=$!
 # The window manager is there once it has said so on the root window.
-deadline=$(($(date +%s) + 10))
+deadline=$(($(date +%s) + 30))
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  [ "$(date +%s)" -lt "$deadline" ] || { echo "FAIL: openbox did not start"; exit 1; }
+  if [ "$(date +%s)" -ge "$deadline" ] || ! kill -0 "$wm" 2>/dev/null; then
+    kill -0 "$wm" 2>/dev/null && echo "FAIL: openbox did not start in time" || echo "FAIL: openbox ended"
+    cat "$work/openbox.log"
+    exit 1
+  fi
   sleep 0.05
 done
 
@@ -59,12 +65,12 @@ key='Software\Zembrant\Image Pixmere'
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# Polls (at most five seconds) until the command's output is the text wanted; prints the last
+# Polls (at most twenty seconds) until the command's output is the text wanted; prints the last
 # output.
 wait_for() {
   want=$1
   shift
-  deadline=$(($(date +%s) + 5))
+  deadline=$(($(date +%s) + 20))
   while :; do
     got=$("$@")
     [ "$got" = "$want" ] && break
@@ -111,7 +117,7 @@ run_case() {
   QT_QPA_PLATFORM=xcb "$pixmere" 2>"$work/$name.log" &
   browser=$!
   window=
-  deadline=$(($(date +%s) + 10))
+  deadline=$(($(date +%s) + 30))
   while [ -z "$window" ]; do
     [ "$(date +%s)" -lt "$deadline" ] || { fail "$name: no window"; cat "$work/$name.log"; return; }
     sleep 0.05
@@ -120,7 +126,7 @@ run_case() {
   if [ "$max" = 1 ]; then
     [ "$(wait_for 1 maximized)" = 1 ] || fail "$name: not maximized at the start"
   else
-    deadline=$(($(date +%s) + 5))
+    deadline=$(($(date +%s) + 20))
     while wanted=$(inside_of 100 80 700 500) && [ "$wanted" = "no frame" ]; do
       [ "$(date +%s)" -lt "$deadline" ] || { fail "$name: never framed"; return; }
       sleep 0.05

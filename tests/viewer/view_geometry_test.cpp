@@ -161,6 +161,7 @@ TEST(ViewTexts, TitleAndStatusLine) {
   EXPECT_EQ(ImageStatusLine(7, 40, ShowState::kLoading, "/pics/g.jpg", "x", 25),
             "7/40 (loading...) g.jpg -- x (25%)");
   EXPECT_EQ(ImageStatusLine(7, 40, ShowState::kShown, "/pics/g.jpg", "x", 100), "7/40 g.jpg -- x");
+  EXPECT_EQ(ImageStatusLine(7, 40, ShowState::kShown, "/pics/g.jpg", "", 30), "7/40 g.jpg -- (30%)");
 }
 
 TEST(KeyRepeatGate, AHeldKeyWaitsForEachPictureButSeparatePressesNeverDo) {
