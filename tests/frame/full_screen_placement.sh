@@ -35,6 +35,11 @@ while [ ! -s "$work/display" ]; do
   sleep 0.05
 done
 export DISPLAY=":$(cat "$work/display")"
+# The number is written as the server starts listening; it takes clients once it answers one.
+until xprop -root >/dev/null 2>&1; do
+  [ "$(date +%s)" -lt "$deadline" ] && kill -0 "$xserver" 2>/dev/null || { echo "FAIL: Xvfb does not answer"; exit 1; }
+  sleep 0.05
+done
 openbox >"$work/openbox.log" 2>&1 &
 wm=$!
 # The window manager is there once it has said so on the root window.

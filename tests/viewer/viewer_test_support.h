@@ -4,6 +4,7 @@
 // the application installs it, over a fixed work area, with a real prefetch worker and a
 // slide-show clock the test ticks by hand; and the timing lines the window writes.
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QScrollBar>
 #include <memory>
@@ -185,11 +186,18 @@ class ViewerHome : public ListHome {
   }
   // The workers have finished what they were asked and the window has caught up with them (its
   // state messages, the paint).
-  // The paint of a picture waited for asks for the pictures ahead: those are waited for too.
+  // The view asks for the pictures ahead only once the one it shows is painted, from a posted
+  // event: idle counts only when it still holds after the posted events have run.
   void Settle() {
-    if (worker_) QTRY_VERIFY_WITH_TIMEOUT(worker_->IsIdle(), 10000);
-    RunPosted();
-    WaitShown();
+    const QDeadlineTimer deadline(10000);
+    for (;;) {
+      if (worker_) QTRY_VERIFY_WITH_TIMEOUT(worker_->IsIdle(), 10000);
+      RunPosted();
+      WaitShown();
+      RunPosted();
+      if (!worker_ || worker_->IsIdle()) break;
+      QVERIFY2(!deadline.hasExpired(), "the workers never settled");
+    }
     if (view()) view()->viewport()->repaint();
     RunPosted();
     if (worker_) QTRY_VERIFY_WITH_TIMEOUT(worker_->IsIdle(), 10000);
