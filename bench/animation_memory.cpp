@@ -35,9 +35,9 @@ long ResidentKb() {
 // but compresses as drawings do; every other frame restores what it covered, so the saved area
 // is the whole screen.
 bool MakeGif(const std::string& path) {
-  pixmere::test::GifSpec spec{kWidth, kHeight, {}, 0, 0, {}};
+  pixmere::test::GifSpec layout{kWidth, kHeight, {}, 0, 0, {}};
   for (int i = 0; i < 16; ++i)
-    spec.colours.push_back({static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 16),
+    layout.colours.push_back({static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 16),
                             static_cast<uint8_t>((i * 97) & 0xFF)});
   for (int f = 0; f < kFrames; ++f) {
     pixmere::test::GifFrameSpec frame;
@@ -50,10 +50,10 @@ bool MakeGif(const std::string& path) {
       for (int x = 0; x < kWidth; ++x)
         frame.indices[static_cast<size_t>(y) * kWidth + x] =
             static_cast<uint8_t>(((x + y + f * 8) / 32) % 16);
-    spec.frames.push_back(std::move(frame));
-    // The spec holds every frame only while the file is made, in a process of its own.
+    layout.frames.push_back(std::move(frame));
+    // The layout holds every frame only while the file is made, in a process of its own.
   }
-  return pixmere::test::WriteGifFile(path, spec);
+  return pixmere::test::WriteGifFile(path, layout);
 }
 
 }  // namespace

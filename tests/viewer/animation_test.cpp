@@ -28,9 +28,9 @@ const std::string kTemp = [] {
   return std::string(dir && *dir ? dir : "/tmp");
 }();
 
-std::string Write(const std::string& name, const GifSpec& spec) {
+std::string Write(const std::string& name, const GifSpec& layout) {
   const std::string path = kTemp + "/" + name;
-  EXPECT_TRUE(test::WriteGifFile(path, spec)) << name;
+  EXPECT_TRUE(test::WriteGifFile(path, layout)) << name;
   return path;
 }
 
@@ -105,14 +105,14 @@ TEST(AnimationTest, EachDisposalMethodLeavesTheCanvasAsItSays) {
       {"a first frame restored leaves the empty canvas", 3, 1, {"rrrr/rrrr", ".g../....", ".g../b..."}},
   };
   for (const auto& c : cases) {
-    GifSpec spec{4, 2, kColours, 4, 0, {}};
-    spec.frames.push_back(Frame(0, 0, 4, 2, 1, c.firstDisposal));
+    GifSpec layout{4, 2, kColours, 4, 0, {}};
+    layout.frames.push_back(Frame(0, 0, 4, 2, 1, c.firstDisposal));
     GifFrameSpec second = Frame(1, 0, 2, 1, 2, c.secondDisposal);
     second.indices[1] = 0;
     second.transparent = 0;
-    spec.frames.push_back(second);
-    spec.frames.push_back(Frame(0, 1, 1, 1, 3));
-    const auto animation = OpenAnimation(Write("disposal.gif", spec), kGrey);
+    layout.frames.push_back(second);
+    layout.frames.push_back(Frame(0, 1, 1, 1, 3));
+    const auto animation = OpenAnimation(Write("disposal.gif", layout), kGrey);
     ASSERT_TRUE(animation) << c.what;
     EXPECT_EQ(Play(*animation, 3), c.canvases) << c.what;
   }
@@ -128,9 +128,9 @@ TEST(AnimationTest, DelaysUnder20MsCountAs100) {
   EXPECT_EQ(ShownDelayMs(-5), 100);
   EXPECT_EQ(ShownDelayMs(20), 20);
 
-  GifSpec spec{2, 1, kColours, 0, 0, {}};
-  for (const int delay : {0, 1, 2, 25}) spec.frames.push_back(Frame(0, 0, 2, 1, 1, 1, delay));
-  const auto animation = OpenAnimation(Write("delays.gif", spec), kGrey);
+  GifSpec layout{2, 1, kColours, 0, 0, {}};
+  for (const int delay : {0, 1, 2, 25}) layout.frames.push_back(Frame(0, 0, 2, 1, 1, 1, delay));
+  const auto animation = OpenAnimation(Write("delays.gif", layout), kGrey);
   ASSERT_TRUE(animation);
   std::vector<int> seen = {animation->delayMs()};
   for (int i = 0; i < 3; ++i) {
@@ -147,9 +147,9 @@ TEST(AnimationTest, LoopsAsTheLoopingBlockSaysAndEndsOnTheLastFrame) {
     int plays;  // -1: still playing after 20
   } cases[] = {{-1, 1}, {0, -1}, {1, 2}, {3, 4}};
   for (const auto& c : cases) {
-    GifSpec spec{1, 1, kColours, 0, c.loopCount, {}};
-    spec.frames = {Frame(0, 0, 1, 1, 1), Frame(0, 0, 1, 1, 2), Frame(0, 0, 1, 1, 3)};
-    const auto animation = OpenAnimation(Write("loops.gif", spec), kGrey);
+    GifSpec layout{1, 1, kColours, 0, c.loopCount, {}};
+    layout.frames = {Frame(0, 0, 1, 1, 1), Frame(0, 0, 1, 1, 2), Frame(0, 0, 1, 1, 3)};
+    const auto animation = OpenAnimation(Write("loops.gif", layout), kGrey);
     ASSERT_TRUE(animation);
     int frames = 1;
     std::string order = Letters(animation->canvas());
@@ -181,14 +181,14 @@ TEST(AnimationTest, StillFilesAndOtherFilesDoNotAnimate) {
 }
 
 TEST(AnimationTest, ADamagedFramePlaysAsFarAsItGoesAndTheLoopBeginsAgain) {
-  GifSpec spec{64, 64, kColours, 0, 0, {}};
+  GifSpec layout{64, 64, kColours, 0, 0, {}};
   for (const uint8_t colour : {1, 2, 3}) {
     GifFrameSpec frame = Frame(0, 0, 64, 64, colour);
     for (size_t i = 0; i < frame.indices.size(); ++i)
       frame.indices[i] = static_cast<uint8_t>(i % 3 == 0 ? 4 : colour);
-    spec.frames.push_back(frame);
+    layout.frames.push_back(frame);
   }
-  std::vector<uint8_t> bytes = test::WriteGif(spec);
+  std::vector<uint8_t> bytes = test::WriteGif(layout);
   ASSERT_FALSE(bytes.empty());
   // Cut inside the last frame's data.
   bytes.resize(bytes.size() - 12);
@@ -211,26 +211,26 @@ TEST(AnimationTest, ADamagedFramePlaysAsFarAsItGoesAndTheLoopBeginsAgain) {
 }
 
 TEST(AnimationTest, FramesPastTheScreenAndInterlacedFramesAreClippedAndInOrder) {
-  GifSpec spec{4, 4, kColours, 0, 0, {}};
-  spec.frames.push_back(Frame(0, 0, 4, 4, 4));
+  GifSpec layout{4, 4, kColours, 0, 0, {}};
+  layout.frames.push_back(Frame(0, 0, 4, 4, 4));
   // 2 x 12, interlaced, each row its own colour; only rows 0 to 1 fall on the screen at top 2.
   GifFrameSpec tall = Frame(2, 2, 2, 12, 0);
   tall.interlaced = true;
   for (int y = 0; y < 12; ++y)
     tall.indices[static_cast<size_t>(2 * y)] = tall.indices[static_cast<size_t>(2 * y + 1)] =
         static_cast<uint8_t>(1 + y % 3);
-  spec.frames.push_back(tall);
-  spec.frames.push_back(Frame(3, 3, 10, 10, 3));  // reaching far past the right and bottom
-  spec.frames.push_back(Frame(9, 9, 2, 2, 1));    // wholly outside
-  const auto animation = OpenAnimation(Write("clipped.gif", spec), kGrey);
+  layout.frames.push_back(tall);
+  layout.frames.push_back(Frame(3, 3, 10, 10, 3));  // reaching far past the right and bottom
+  layout.frames.push_back(Frame(9, 9, 2, 2, 1));    // wholly outside
+  const auto animation = OpenAnimation(Write("clipped.gif", layout), kGrey);
   ASSERT_TRUE(animation);
   EXPECT_EQ(Play(*animation, 4), (std::vector<std::string>{"wwww/wwww/wwww/wwww", "wwww/wwww/wwrr/wwgg",
                                                            "wwww/wwww/wwrr/wwgb", "wwww/wwww/wwrr/wwgb"}));
 }
 
 TEST(AnimationTest, TheFileStaysOpenUnderASharedLockWhileItPlays) {
-  GifSpec spec{2, 2, kColours, 0, 0, {Frame(0, 0, 2, 2, 1), Frame(0, 0, 2, 2, 2)}};
-  const std::string path = Write("held.gif", spec);
+  GifSpec layout{2, 2, kColours, 0, 0, {Frame(0, 0, 2, 2, 1), Frame(0, 0, 2, 2, 2)}};
+  const std::string path = Write("held.gif", layout);
   const auto exclusive = [&] {
     const int fd = ::open(path.c_str(), O_RDONLY);
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;

@@ -22,17 +22,17 @@ constexpr int kWait = 10000;
 
 // 40 x 30, red, then green, then blue, each 20 ms.
 std::string Animated(ViewerHome& home, const std::string& name, int loopCount) {
-  test::GifSpec spec{40, 30, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, 0, loopCount, {}};
+  test::GifSpec layout{40, 30, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, 0, loopCount, {}};
   for (const uint8_t colour : {1, 2, 3}) {
     test::GifFrameSpec frame;
     frame.width = 40;
     frame.height = 30;
     frame.indices.assign(40 * 30, colour);
     frame.delayCentiseconds = 2;
-    spec.frames.push_back(frame);
+    layout.frames.push_back(frame);
   }
   const std::string path = home / name;
-  if (!test::WriteGifFile(path, spec)) qWarning("could not write %s", path.c_str());
+  if (!test::WriteGifFile(path, layout)) qWarning("could not write %s", path.c_str());
   return path;
 }
 

@@ -24,24 +24,24 @@ ColorMapObject* MapOf(const std::vector<GifRgb>& colours) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteGif(const GifSpec& spec) {
+std::vector<uint8_t> WriteGif(const GifSpec& layout) {
   std::vector<uint8_t> out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, Write, &error);
   if (!gif) return {};
   EGifSetGifVersion(gif, true);
   bool ok = true;
-  ColorMapObject* global = MapOf(spec.colours);
-  ok = EGifPutScreenDesc(gif, spec.width, spec.height, 8, spec.background, global) == GIF_OK;
+  ColorMapObject* global = MapOf(layout.colours);
+  ok = EGifPutScreenDesc(gif, layout.width, layout.height, 8, layout.background, global) == GIF_OK;
   GifFreeMapObject(global);
-  if (ok && spec.loopCount >= 0) {
-    const GifByteType count[3] = {1, static_cast<GifByteType>(spec.loopCount & 0xFF),
-                                  static_cast<GifByteType>(spec.loopCount >> 8)};
+  if (ok && layout.loopCount >= 0) {
+    const GifByteType count[3] = {1, static_cast<GifByteType>(layout.loopCount & 0xFF),
+                                  static_cast<GifByteType>(layout.loopCount >> 8)};
     ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
          EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
          EGifPutExtensionBlock(gif, 3, count) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
   }
-  for (const GifFrameSpec& frame : spec.frames) {
+  for (const GifFrameSpec& frame : layout.frames) {
     if (!ok) break;
     GraphicsControlBlock control;
     control.DisposalMode = frame.disposal;
@@ -76,8 +76,8 @@ std::vector<uint8_t> WriteGif(const GifSpec& spec) {
   return ok ? out : std::vector<uint8_t>();
 }
 
-bool WriteGifFile(const std::string& path, const GifSpec& spec) {
-  const std::vector<uint8_t> bytes = WriteGif(spec);
+bool WriteGifFile(const std::string& path, const GifSpec& layout) {
+  const std::vector<uint8_t> bytes = WriteGif(layout);
   if (bytes.empty()) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;

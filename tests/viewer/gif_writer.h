@@ -34,8 +34,8 @@ struct GifSpec {
   std::vector<GifFrameSpec> frames;
 };
 
-// The file's bytes; empty when giflib refused the spec.
-std::vector<uint8_t> WriteGif(const GifSpec& spec);
-bool WriteGifFile(const std::string& path, const GifSpec& spec);
+// The file's bytes; empty when giflib refused the layout.
+std::vector<uint8_t> WriteGif(const GifSpec& layout);
+bool WriteGifFile(const std::string& path, const GifSpec& layout);
 
 }  // namespace pixmere::test
