@@ -1,7 +1,11 @@
 // Delete sends the pictures to the user's Trash (the home trash of the private home the test
-// runs in), "Use Trash" off deletes them for good, Shift+Delete always asks and deletes for
+// runs in, or the volume's own for a picture on another file system), "Use Trash" off deletes
+// them for good, Shift+Delete always asks and deletes for
 // good, and a picture the Trash cannot take is deleted only when the user says so: driven
 // through the keys, with the files, the Trash and images.txt checked on disk.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -130,6 +134,49 @@ class TrashTest : public QObject {
     QVERIFY(!Exists(home / "a.jpg") && !Exists(home / "c.jpg"));
     QCOMPARE(home.Labels(), QStringList{"b.jpg"});
     ::unlink(TrashDirectory().c_str());
+  }
+
+  void aPictureOnAnotherFileSystemGoesToThatVolumesTrashAndComesBack() {
+    struct stat shm, here;
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(std::getenv("HOME"), &here) != 0 || shm.st_dev == here.st_dev)
+      QSKIP("no /dev/shm on another file system than the home");
+    char pattern[] = "/dev/shm/pixmere-trash-XXXXXX";
+    QVERIFY(::mkdtemp(pattern));
+    const std::string folder = pattern;
+    const std::string name = folder.substr(folder.rfind('/') + 1) + ".jpg";  // unique in that trash
+    const std::string trash = "/dev/shm/.Trash-" + std::to_string(::getuid());
+    // What the test made outside the private home goes, whatever the test found.
+    // What the test made outside the private home goes; a trash of others' keeps what it holds.
+    struct Cleanup {
+      std::string folder, trash, name;
+      ~Cleanup() {
+        std::filesystem::remove_all(folder);
+        ::unlink((trash + "/files/" + name).c_str());
+        ::unlink((trash + "/info/" + name + ".trashinfo").c_str());
+        for (const char* part : {"/files", "/info", ""}) ::rmdir((trash + part).c_str());
+      }
+    } cleanup{folder, trash, name};
+    ListHome::WritePicture(folder + "/" + name);
+    {
+      ListHome home;
+      home.settings().Set(settings::kAskBeforeDelete, 0);
+      home.settings().Set(settings::kLastDirectory, folder);
+      home.settings().SetSettingString(kGeneral, settings::DirMruName(0), folder);
+      home.Start();
+      QCOMPARE(home.Labels(), QStringList{QString::fromStdString(name)});
+      home.Run(cmd::kSelectAll);
+      home.Key(Qt::Key_Delete);
+      QVERIFY(!Exists(folder + "/" + name));
+      QVERIFY(Exists(trash + "/files/" + name));
+      // The record the volume's trash needs to put it back (whole or from the volume's top).
+      const std::string info = testing::ReadFile(trash + "/info/" + name + ".trashinfo");
+      QVERIFY2(
+          info.find(folder.substr(std::string("/dev/shm/").size()) + "/" + name + "\n") != std::string::npos,
+          info.c_str());
+      home.Key(Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY(Exists(folder + "/" + name));
+      QVERIFY(!Exists(trash + "/files/" + name) && !Exists(trash + "/info/" + name + ".trashinfo"));
+    }
   }
 };
 
