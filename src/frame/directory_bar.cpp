@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <functional>
 
 #include "base/browse_for_folder.h"
 #include "base/file_helpers.h"
@@ -77,7 +78,10 @@ class WheelGuard : public QObject {
 class EscapeClears : public QObject {
  public:
   using QObject::QObject;
+  std::function<void()> focused;
+
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && focused) focused();
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
       return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -119,7 +123,9 @@ CDirectoryBar::CDirectoryBar(SettingsStore& settings, QWidget* parent)
   filter_->setClearButtonEnabled(true);
   filter_->setMinimumWidth(kFilterMinimumWidth);
   filter_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  filter_->installEventFilter(new EscapeClears(filter_));
+  auto* keys = new EscapeClears(filter_);
+  keys->focused = [this] { emit filterFocused(); };
+  filter_->installEventFilter(keys);
   addWidget(filter_);
   connect(filter_, &QLineEdit::textChanged, this, &CDirectoryBar::filterChanged);
   Rebuild(-1);
