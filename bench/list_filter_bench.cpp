@@ -103,11 +103,15 @@ void TypeAndTakeBack(benchmark::State& state, bool thumbnails) {
     state.SkipWithError("the directory was not listed whole");
     return;
   }
+  // The user clicks into the field (or presses Ctrl+F) before typing.
+  window.field()->setFocus();
+  QCoreApplication::processEvents();
   // "beach cats" typed and erased: from everything to a few thousand and back.
   const QString word = QStringLiteral("beach cats");
   int typed = 0;
   bool erasing = false;
   double worst = 0;
+  int worstAt = 0, step = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
@@ -121,12 +125,17 @@ void TypeAndTakeBack(benchmark::State& state, bool thumbnails) {
     // The zero timer of the field's change runs the refill in this pass.
     QCoreApplication::processEvents();
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    worst = std::max(worst, ms);
+    if (ms > worst) {
+      worst = ms;
+      worstAt = step;
+    }
+    ++step;
     state.SetIterationTime(ms / 1000);
     if (typed == word.size()) erasing = true;
     if (typed == 0) erasing = false;
   }
   state.counters["worst_ms"] = worst;
+  state.counters["worst_at_key"] = worstAt;
   state.counters["shown_at_end"] = window.list().ItemCount();
 }
 

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "base/browse_for_folder.h"
 #include "base/file_helpers.h"
@@ -78,7 +79,10 @@ class WheelGuard : public QObject {
 class EscapeClears : public QObject {
  public:
   using QObject::QObject;
+  std::function<void()> focused;
+
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && focused) focused();
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
       return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -123,7 +127,9 @@ CDirectoryBar::CDirectoryBar(SettingsStore& settings, QWidget* parent)
   const int hintWidth = metrics.horizontalAdvance(filter_->placeholderText()) + 2 * metrics.height() + 12;
   filter_->setMinimumWidth(std::max(kFilterMinimumWidth, hintWidth));
   filter_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  filter_->installEventFilter(new EscapeClears(filter_));
+  auto* keys = new EscapeClears(filter_);
+  keys->focused = [this] { emit filterFocused(); };
+  filter_->installEventFilter(keys);
   addWidget(filter_);
   connect(filter_, &QLineEdit::textChanged, this, &CDirectoryBar::filterChanged);
   Rebuild(-1);

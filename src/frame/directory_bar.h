@@ -72,6 +72,8 @@ class CDirectoryBar : public QToolBar, public DirectoryChoices {
   void directoryChosen(const std::string& directory, bool scanNow);
   // The filter field's text changed (typed, pasted, cleared by Escape or its button).
   void filterChanged(const QString& text);
+  // The filter field took the keyboard: typing may follow.
+  void filterFocused();
 
  private:
   void Rebuild(int selectedIndex);

@@ -45,6 +45,7 @@ class DuplicateSearch {
   const std::vector<HashedPicture>& pictures() const { return pictures_; }
   // DuplicateGroups of pictures() at the distance given.
   const std::vector<std::vector<int>>& groups() const { return groups_; }
+  int maxDistance() const { return maxDistance_; }
   // Pictures hashed now, not found in the cache.
   int hashedNow() const { return hashedNow_; }
   // Pictures whose file was gone when it was looked at.

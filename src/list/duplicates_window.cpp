@@ -109,18 +109,44 @@ CDuplicatesWindow::CDuplicatesWindow(CPixmereView& list) : QDialog(&list), list_
     if (search_) search_->Cancel();
   });
   connect(whole_, &QPushButton::clicked, this, [this] { Search(true); });
+  // Comparing tens of thousands of pictures again takes a moment: not on the window's thread.
   connect(strictness_, &QSpinBox::valueChanged, this, [this] {
-    if (!search_) ShowGroups();
+    if (!search_) Regroup();
   });
   connect(selectSmaller_, &QPushButton::clicked, this, &CDuplicatesWindow::SelectSmallerCopies);
   connect(deleteSelected_, &QPushButton::clicked, this, &CDuplicatesWindow::DeleteSelected);
   connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-CDuplicatesWindow::~CDuplicatesWindow() = default;
+CDuplicatesWindow::~CDuplicatesWindow() {
+  DropRegrouping();
+}
+
+void CDuplicatesWindow::Regroup() {
+  if (regrouping_) {
+    regroupAgain_ = true;
+    return;
+  }
+  regrouping_ = std::make_unique<Regrouping>();
+  Regrouping* work = regrouping_.get();
+  work->thread = std::thread([work, pictures = found_, distance = MaxDistanceFor(strictness_->value())] {
+    work->groups = DuplicateGroups(pictures, distance);
+    work->done = true;
+  });
+  poll_->start();
+}
+
+void CDuplicatesWindow::DropRegrouping() {
+  if (!regrouping_) return;
+  regrouping_->thread.join();
+  regrouping_.reset();
+  regroupAgain_ = false;
+}
 
 void CDuplicatesWindow::Search(bool wholeCatalogue) {
   if (search_) return;
+  // Groups being made of what is about to be replaced would name the wrong pictures.
+  DropRegrouping();
   inputs_.clear();
   const Catalogue& catalogue = list_.catalogue();
   for (int i = 0; i < catalogue.count(); ++i) {
@@ -152,13 +178,24 @@ void CDuplicatesWindow::Search(bool wholeCatalogue) {
 }
 
 void CDuplicatesWindow::Poll() {
-  if (!search_) return;
-  progress_->setValue(search_->looked());
-  if (search_->done()) Finished();
+  if (regrouping_ && regrouping_->done) {
+    regrouping_->thread.join();
+    const std::unique_ptr<Regrouping> made = std::move(regrouping_);
+    if (regroupAgain_) {
+      regroupAgain_ = false;
+      Regroup();  // the strictness changed again meanwhile
+    } else {
+      ShowGroups(&made->groups);
+    }
+  }
+  if (search_) {
+    progress_->setValue(search_->looked());
+    if (search_->done()) Finished();
+  }
+  if (!search_ && !regrouping_) poll_->stop();
 }
 
 void CDuplicatesWindow::Finished() {
-  poll_->stop();
   const std::unique_ptr<DuplicateSearch> search = std::move(search_);
   found_ = search->pictures();
   search->StoreInto(cache_);
@@ -177,7 +214,11 @@ void CDuplicatesWindow::Finished() {
                  .arg(search->vanished());
   if (search->unreadable() > 0)
     notes << QStringLiteral("%1 picture(s) could not be read and were skipped.").arg(search->unreadable());
-  ShowGroups(&search->groups());
+  // The strictness may have changed while the search ran (then the groups are made here).
+  if (search->maxDistance() == MaxDistanceFor(strictness_->value()))
+    ShowGroups(&search->groups());
+  else
+    ShowGroups();
   notes.prepend(QStringLiteral("%1 group(s) of pictures that are the same, among %2 pictures.")
                     .arg(tree_->topLevelItemCount())
                     .arg(found_.size()));
@@ -269,6 +310,7 @@ void CDuplicatesWindow::SelectSmallerCopies() {
 }
 
 void CDuplicatesWindow::DeleteSelected() {
+  DropRegrouping();
   Catalogue& catalogue = list_.catalogue();
   std::vector<int> entries;
   for (int i = 0; i < tree_->topLevelItemCount(); ++i) {

@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "list/duplicate_search.h"
@@ -40,6 +42,8 @@ class CDuplicatesWindow : public QDialog {
   // Searches the directory shown (wholeCatalogue false) or every live picture of the catalogue.
   void Search(bool wholeCatalogue);
   bool searching() const { return search_ != nullptr; }
+  // A search runs, or the groups are being made again for a new strictness.
+  bool busy() const { return search_ != nullptr || regrouping_ != nullptr; }
   // The groups shown: each as the paths of its pictures, largest first.
   std::vector<std::vector<std::string>> Groups() const;
   void SelectSmallerCopies();
@@ -53,6 +57,10 @@ class CDuplicatesWindow : public QDialog {
 
  private:
   void Poll();
+  // The groups made again at the strictness shown, on a thread of their own.
+  void Regroup();
+  // Waits for the groups being made and drops them.
+  void DropRegrouping();
   void Finished();
   // The groups of found_ at the strictness shown (made here, or given by the search).
   void ShowGroups(const std::vector<std::vector<int>>* made = nullptr);
@@ -79,6 +87,14 @@ class CDuplicatesWindow : public QDialog {
   // What the last search found, by index into inputs_ (HashedPicture::entry).
   std::vector<HashedPicture> found_;
   std::vector<QTreeWidgetItem*> iconsWanted_;
+  // The groups being made for a new strictness: only the thread writes them until done.
+  struct Regrouping {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    std::vector<std::vector<int>> groups;
+  };
+  std::unique_ptr<Regrouping> regrouping_;
+  bool regroupAgain_ = false;
 };
 
 }  // namespace pixmere

@@ -54,6 +54,14 @@ bool PictureListModel::Passes(const Item& item) const {
   return MatchesFilter(text, words_);
 }
 
+void PictureListModel::PrepareFilter() const {
+  filterTexts_.resize(static_cast<size_t>(catalogue_.count()));
+  for (const Item& item : items_) {
+    std::string& text = filterTexts_[static_cast<size_t>(item.entry)];
+    if (text.empty()) text = FilterText(catalogue_.entry(item.entry));
+  }
+}
+
 void PictureListModel::FilterRows() {
   rows_.clear();
   if (!filtered()) return;

@@ -46,6 +46,8 @@ class PictureListModel : public QAbstractTableModel {
   // The rows become the items passing the words (FilterWords); none: every item.
   void SetFilter(std::vector<std::string> words);
   bool filtered() const { return !words_.empty(); }
+  // Makes the texts the filter reads now, so that the first key typed does not wait for them.
+  void PrepareFilter() const;
   // A new item before all others: true when it passes the filter and is row 0 now.
   bool InsertAtTop(const Item& item);
   // Many items at once, in one insertion: one at a time costs a pass over every view for each.

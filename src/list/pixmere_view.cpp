@@ -116,6 +116,7 @@ CPixmereView::CPixmereView(CMainFrame& frame, SettingsStore& settings, QWidget* 
   filterTimer_->setInterval(0);
   connect(filterTimer_, &QTimer::timeout, this, [this] { ApplyFilter(); });
   connect(frame_.directoryBar(), &CDirectoryBar::filterChanged, filterTimer_, qOverload<>(&QTimer::start));
+  connect(frame_.directoryBar(), &CDirectoryBar::filterFocused, this, [this] { model_->PrepareFilter(); });
 
   document().SetListIdleWork([this](int) { return BuildNextThumbnail() != 0; });
   document().SetListStatusUpdate([this] { UpdateStatusText(); });

@@ -182,6 +182,16 @@ class DuplicatesWindowTest : public QObject {
     QCOMPARE(groups[0].last(), QStringLiteral("small.jpg"));
     QCOMPARE(timing.Of("duplicates-done"), QStringList{"hashed=4 groups=1 pictures=3"});
 
+    // The strictest setting still groups the exact copy; back at the default all three again.
+    window->strictness()->setValue(10);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->busy(), 30000);
+    QVERIFY(Names(window).size() == 1 && Names(window)[0].contains("copy.jpg") &&
+            Names(window)[0].contains("big.jpg"));
+    window->strictness()->setValue(7);
+    window->strictness()->setValue(6);  // changed again while the groups are made
+    QTRY_VERIFY_WITH_TIMEOUT(!window->busy(), 30000);
+    QCOMPARE(Names(window), groups);
+
     // Each picture with its sizes and what the newsreader said of it.
     const QTreeWidgetItem* small = window->tree()->topLevelItem(0)->child(2);
     QCOMPARE(small->text(1), QStringLiteral("160 x 120"));
