@@ -92,7 +92,7 @@ long long PeerUid(int descriptor) {
 
 std::string FallbackSocketDirectory() {
   std::string state;
-  // A relative XDG path is to be ignored, as the base directory specification says.
+  // A relative XDG path is to be ignored, as the XDG Base Directory standard says.
   if (const char* value = std::getenv("XDG_STATE_HOME"); value && *value == '/') {
     state = value;
   } else if (const std::string home = HomeDirectory(); !home.empty()) {

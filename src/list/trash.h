@@ -7,7 +7,7 @@
 
 #include "pictures/picture_restore.h"
 
-// Pictures to the desktop's Trash as the freedesktop.org Trash specification has it (the home
+// Pictures to the desktop's Trash as the freedesktop.org Trash standard has it (the home
 // trash for files on the home's file system, the drive's own .Trash-UID otherwise, each with its
 // .trashinfo record), through GLib's implementation of it; and where each one went there, so that
 // Undo can bring it back. A picture either stays where it was or is in the Trash: GLib writes the

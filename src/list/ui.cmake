@@ -38,7 +38,7 @@ if(PIXMERE_BUILD_UI)
     ${CMAKE_CURRENT_LIST_DIR}/thumbnail_grid.h
     ${CMAKE_CURRENT_LIST_DIR}/trash.cpp
     ${CMAKE_CURRENT_LIST_DIR}/trash.h)
-  # The Trash is GLib's: the desktop's own implementation of the freedesktop.org specification.
+  # The Trash is GLib's: the desktop's own implementation of the freedesktop.org Trash standard.
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
   target_link_libraries(pixmere_ui PUBLIC PkgConfig::GIO)

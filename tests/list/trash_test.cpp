@@ -145,7 +145,7 @@ class TrashTest : public QObject {
     QCOMPARE(answers.unexpected(), 0);
     const std::string trash = drive + "/.Trash-" + std::to_string(::geteuid());
     QCOMPARE(TrashedNames(trash), std::vector<std::string>{"a.jpg"});
-    // Relative to the top of the drive, as the specification asks of a drive's own trash.
+    // Relative to the top of the drive, as the freedesktop.org Trash standard asks of a drive's own trash.
     QVERIFY(ReadFile(trash + "/info/a.jpg.trashinfo").find("Path=a.jpg\n") != std::string::npos);
     QVERIFY(TrashedNames(HomeTrash()).empty());
     QCOMPARE(home.list().ItemCount(), 0);
