@@ -28,53 +28,10 @@
 #include <vector>
 
 #include "pictures/decoders.h"
+#include "pictures/gif_input.h"
 
 namespace pixmere {
 namespace {
-
-// A picture of more pixels than this is refused (256 MB at one byte per pixel).
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
-// Up to this many pixels need no justification from the file's size; beyond it the screen must be
-// coverable by the data: LZW codes of 12 bits give at most 4096 pixels each, about 2731 per byte.
-constexpr uint64_t kFreePixels = uint64_t{1} << 24;
-constexpr uint64_t kPixelsPerByte = 4096;
-
-// The file's bytes as giflib reads them. Inside the first image's data it also mends an end that
-// comes too soon: giflib asks for the closing zero-length block after the last row and reports an
-// error when it is missing, although that row has been decoded. Data blocks are a size byte and
-// then that many bytes, and giflib reads them in that pattern; so a size byte that would run past
-// the end of the file is cut to what is left (a trailer right after the data becomes the closing
-// block), and the end of the file itself reads as one closing block. A file cut inside its data
-// then fails only on the first row whose codes are missing.
-struct GifInput {
-  explicit GifInput(ByteSource& source) : reader(source) {}
-  ByteReader reader;
-  bool inImageData = false;  // set once the first image's descriptor has been read
-  bool sizeByteNext = true;  // inside the image data: the next read is a block's size byte
-  bool endGiven = false;     // the closing block standing for the end of the file was given
-};
-
-// Called from inside giflib: never throws.
-int ReadInput(GifFileType* gif, GifByteType* buffer, int length) {
-  auto* input = static_cast<GifInput*>(gif->UserData);
-  if (length <= 0) return 0;
-  const uint64_t left = input->reader.left();
-  const size_t count = input->reader.Read(buffer, static_cast<size_t>(length));
-  if (!input->inImageData) return static_cast<int>(count);
-  if (input->sizeByteNext && length == 1) {
-    if (count == 0) {
-      if (input->endGiven) return 0;
-      input->endGiven = true;
-      buffer[0] = 0;
-      return 1;
-    }
-    buffer[0] = static_cast<GifByteType>(std::min<uint64_t>(buffer[0], left - 1));
-    input->sizeByteNext = buffer[0] == 0;
-    return 1;
-  }
-  input->sizeByteNext = true;
-  return static_cast<int>(count);
-}
 
 struct GifCloser {
   void operator()(GifFileType* gif) const {
@@ -169,7 +126,7 @@ bool DecodeGif(ByteSource& source, Picture& picture) {
   const uint64_t size = source.size();
   GifInput input(source);
   int error = 0;
-  GifHandle gif(DGifOpen(&input, ReadInput, &error));
+  GifHandle gif(DGifOpen(&input, ReadGifInput, &error));
   if (!gif || !ReadUpToFirstImage(gif.get())) return false;
   input.inImageData = true;
 
@@ -187,10 +144,10 @@ bool DecodeGif(ByteSource& source, Picture& picture) {
   }
   if (screenWidth <= 0 || screenHeight <= 0) return false;
   const uint64_t screenPixels = static_cast<uint64_t>(screenWidth) * static_cast<uint64_t>(screenHeight);
-  if (screenPixels > kMaxPixels) return false;
-  if (screenPixels > kFreePixels && screenPixels / kPixelsPerByte > size) return false;
+  if (screenPixels > kGifMaxPixels) return false;
+  if (screenPixels > kGifFreePixels && screenPixels / kGifPixelsPerByte > size) return false;
   // Rows are decoded even where they fall outside the screen; bound that work as well.
-  if (static_cast<uint64_t>(image.Width) * static_cast<uint64_t>(image.Height) > kMaxPixels) return false;
+  if (static_cast<uint64_t>(image.Width) * static_cast<uint64_t>(image.Height) > kGifMaxPixels) return false;
 
   // The part of the image on the screen.
   const int visibleLeft = std::min(image.Left, screenWidth);

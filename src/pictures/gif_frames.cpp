@@ -5,13 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pictures/gif_input.h"
+
 namespace pixmere {
 namespace {
-
-// As the still decoder bounds them: pixels of the screen, and of one image.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
-constexpr uint64_t kFreePixels = uint64_t{1} << 24;
-constexpr uint64_t kPixelsPerByte = 4096;
 
 ColourEntry EntryOf(const GifColorType& colour) {
   ColourEntry entry;
@@ -30,44 +27,10 @@ bool IsLoopingBlock(const GifByteType* block) {
 
 }  // namespace
 
-// The file's bytes as giflib reads them. Inside an image's data it mends an end that comes too
-// soon, as the still decoder does: giflib reads the data a block at a time (a size byte, then
-// that many bytes) and refuses a block the file cuts short, although the rows in it are whole. So
-// a size byte that runs past the end is cut to what is left, and the end itself reads as one
-// closing block: a cut frame shows its rows up to the first whose codes are missing.
-struct GifFrameReader::Input {
-  explicit Input(ByteSource& source) : reader(source) {}
-  ByteReader reader;
-  bool inImageData = false;
-  bool sizeByteNext = true;
-  bool endGiven = false;
+// The file's bytes as giflib reads them, the end of a frame's data mended as for a still.
+struct GifFrameReader::Input : GifInput {
+  using GifInput::GifInput;
 };
-
-namespace {
-
-// Called from inside giflib: never throws.
-int ReadInput(GifFileType* gif, GifByteType* buffer, int length) {
-  auto* input = static_cast<GifFrameReader::Input*>(gif->UserData);
-  if (length <= 0) return 0;
-  const uint64_t left = input->reader.left();
-  const size_t count = input->reader.Read(buffer, static_cast<size_t>(length));
-  if (!input->inImageData) return static_cast<int>(count);
-  if (input->sizeByteNext && length == 1) {
-    if (count == 0) {
-      if (input->endGiven) return 0;
-      input->endGiven = true;
-      buffer[0] = 0;
-      return 1;
-    }
-    buffer[0] = static_cast<GifByteType>(std::min<uint64_t>(buffer[0], left - 1));
-    input->sizeByteNext = buffer[0] == 0;
-    return 1;
-  }
-  input->sizeByteNext = true;
-  return static_cast<int>(count);
-}
-
-}  // namespace
 
 GifFrameReader::GifFrameReader() = default;
 
@@ -97,7 +60,7 @@ bool GifFrameReader::OpenHandle() {
   if (!source_->Rewind()) return false;
   input_ = std::make_unique<Input>(*source_);
   int error = 0;
-  gif_ = DGifOpen(input_.get(), ReadInput, &error);
+  gif_ = DGifOpen(static_cast<GifInput*>(input_.get()), ReadGifInput, &error);
   rowsLeft_ = 0;
   firstFrame_ = true;
   return gif_ != nullptr;
@@ -160,7 +123,7 @@ bool GifFrameReader::NextFrame(GifFrame& frame) {
 
   const GifImageDesc& image = gif_->Image;
   if (image.Left < 0 || image.Top < 0 || image.Width <= 0 || image.Height <= 0 ||
-      static_cast<uint64_t>(image.Width) * static_cast<uint64_t>(image.Height) > kMaxPixels)
+      static_cast<uint64_t>(image.Width) * static_cast<uint64_t>(image.Height) > kGifMaxPixels)
     return false;
   if (firstFrame_ && (screenWidth_ <= 0 || screenHeight_ <= 0)) {
     screenWidth_ = image.Left + image.Width;
@@ -168,8 +131,8 @@ bool GifFrameReader::NextFrame(GifFrame& frame) {
   }
   if (firstFrame_) {
     const uint64_t screen = static_cast<uint64_t>(screenWidth_) * static_cast<uint64_t>(screenHeight_);
-    if (screen == 0 || screen > kMaxPixels ||
-        (screen > kFreePixels && screen / kPixelsPerByte > source_->size()))
+    if (screen == 0 || screen > kGifMaxPixels ||
+        (screen > kGifFreePixels && screen / kGifPixelsPerByte > source_->size()))
       return false;
   }
   firstFrame_ = false;
